@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The program's only contact with the system proxy setting.
+namespace modProxy {
+
+// Switches the connection (empty name: the default connection) to the given "address:port" proxy
+// with the bypass list "local". True when every store that applies accepted the change.
+bool SetConnectionOptions(const QString& ConnectionName, const QString& ProxyServer);
+
+// Switches the connection to direct access; the stored server stays. True when every store accepted.
+bool DisableConnectionProxy(const QString& ConnectionName);
+
+// False when the desktop offers no proxy store that this program can write (only the built-in
+// browser then follows the switch). The main window says so once in its activity log.
+bool HasDesktopStore();
+
+// A short human name of the stores in use, e.g. "GNOME", "KDE + GNOME", "memory".
+QString StoreDescription();
+
+} // namespace modProxy
