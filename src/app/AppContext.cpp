@@ -1,0 +1,59 @@
+#include "app/AppContext.h"
+
+#include "app/frmMain.h"
+#include "proxy/ProxyListModel.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include <utility>
+
+AppContext::AppContext(QString applicationName, BackupFile backupFile, QObject* parent)
+    : QObject(parent)
+    , m_applicationName(std::move(applicationName))
+    , m_backupFile(std::move(backupFile))
+    , m_list(new ProxyListModel(this))
+{
+}
+
+bool AppContext::takeBackupRead()
+{
+    return !std::exchange(m_backupRead, true);
+}
+
+bool AppContext::takeStoreNotice()
+{
+    return !std::exchange(m_storeNoticeGiven, true);
+}
+
+void AppContext::registerWindow(frmMain* window)
+{
+    m_windows.removeAll(nullptr);
+    m_windows.append(window);
+}
+
+QList<frmMain*> AppContext::windows() const
+{
+    QList<frmMain*> open;
+    for (const QPointer<frmMain>& window : m_windows) {
+        if (window)
+            open.append(window);
+    }
+    return open;
+}
+
+void AppContext::shutDownQuietly()
+{
+    // A modal dialog's own event loop would keep the program alive: close those first.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            break;
+    }
+    for (frmMain* window : windows())
+        window->closeQuietly();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,52 @@
+#include "app/CommonDialog.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+namespace {
+
+CommonDialog::Handler& handler()
+{
+    static CommonDialog::Handler instance;
+    return instance;
+}
+
+// "desc|pattern|desc|pattern" becomes Qt's "desc (pattern);;…"; a description that already names its
+// pattern in brackets is taken as it is.
+QString qtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        const QString pattern = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        entries << (description.contains(QLatin1Char('(')) ? description
+                                                           : description + QStringLiteral(" (") + pattern + QLatin1Char(')'));
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+void CommonDialog::setHandler(Handler h)
+{
+    handler() = std::move(h);
+}
+
+void CommonDialog::ShowOpen(QWidget* parent)
+{
+    if (handler()) {
+        FileName = handler()(*this);
+        return;
+    }
+    QFileDialog dialog(parent, DialogTitle, InitDir, qtFilter(Filter));
+    dialog.setObjectName(QStringLiteral("CommonDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode((Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The explorer-style dialog is the platform's own; read-only choices are never offered.
+    if (!(Flags & OFN_EXPLORER))
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FileName = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().constFirst()
+                   : QString();
+}

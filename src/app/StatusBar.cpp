@@ -1,0 +1,46 @@
+#include "app/StatusBar.h"
+
+#include "app/Twips.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QTime>
+#include <QTimer>
+
+StatusBar::StatusBar(QWidget* parent)
+    : QStatusBar(parent)
+    , m_clock(new QTimer(this))
+{
+    setObjectName(QStringLiteral("StatusBar"));
+    const int widthsInTwips[] = {3000, 1200, 1440, 1440};
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QLabel(this);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setMinimumWidth(TwipsToPixels(widthsInTwips[i], logicalDpiX()));
+        addWidget(panel);
+        m_panels[static_cast<std::size_t>(i)] = panel;
+    }
+    m_panels[2]->setText(QStringLiteral("Veltrane"));
+
+    // Checked every second so the shown minute turns over on time.
+    connect(m_clock, &QTimer::timeout, this, &StatusBar::showTime);
+    m_clock->start(1000);
+    showTime();
+}
+
+QString StatusBar::panelText(int panel) const
+{
+    return m_panels.at(static_cast<std::size_t>(panel - 1))->text();
+}
+
+void StatusBar::setPanelText(int panel, const QString& text)
+{
+    m_panels.at(static_cast<std::size_t>(panel - 1))->setText(text);
+}
+
+void StatusBar::showTime()
+{
+    m_panels[3]->setText(QLocale().toString(QTime::currentTime(), QLocale::ShortFormat));
+}

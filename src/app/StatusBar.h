@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QStatusBar>
+
+#include <array>
+
+class QLabel;
+class QTimer;
+
+// The status bar with its four panels: 1 the current proxy, 2 the count, 3 the product name and
+// 4 the time of day, which the bar keeps current by itself.
+class StatusBar final : public QStatusBar
+{
+    Q_OBJECT
+
+public:
+    explicit StatusBar(QWidget* parent = nullptr);
+
+    // Panels count from 1.
+    QString panelText(int panel) const;
+    void setPanelText(int panel, const QString& text);
+
+private:
+    void showTime();
+
+    std::array<QLabel*, 4> m_panels{};
+    QTimer* m_clock;
+};

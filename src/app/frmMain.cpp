@@ -1,0 +1,413 @@
+#include "app/frmMain.h"
+
+#include "app/ActivityLog.h"
+#include "app/AppContext.h"
+#include "app/FormLayout.h"
+#include "app/LoadMinimizedOption.h"
+#include "app/StatusBar.h"
+#include "app/Toolbar.h"
+#include "desktop/MessageBox.h"
+#include "proxy/ProxyListModel.h"
+#include "proxy/ProxyListView.h"
+#include "proxy/frmAddProxy.h"
+#include "proxy/system/modProxy.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setFont(FormFont(QStringLiteral("Tahoma"), 8.25, true));
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QAction* addItem(QMenu* menu, const QString& name, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+QString countText(int count)
+{
+    return QStringLiteral("Proxies: ") + QString::number(count);
+}
+
+} // namespace
+
+frmMain::frmMain(AppContext* context, QWidget* parent)
+    : QMainWindow(parent)
+    , m_context(context)
+    , m_list(context->proxyList())
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Veltrane - Anonymous Web Surfing"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    createControls();
+    createMenus();
+    connectCommands();
+    context->registerWindow(this);
+
+    // The normal size, centred; the window is shown maximised.
+    resize(TwipsToPixels(15240, logicalDpiX()), TwipsToPixels(10290, logicalDpiY()));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+frmMain::~frmMain()
+{
+    // A window destroyed without being closed still leaves the system as a closed one does.
+    Form_Unload(false);
+}
+
+void frmMain::createControls()
+{
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(area);
+    createBrowserPane(area);
+    createProxySide(area);
+
+    m_statusBar = new StatusBar(this);
+    setStatusBar(m_statusBar);
+    m_statusBar->setPanelText(1, QStringLiteral("Current Proxy: Disabled"));
+    m_statusBar->setPanelText(2, countText(0));
+
+    m_log = new ActivityLog(area);
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(60000);
+}
+
+void frmMain::createBrowserPane(QWidget* area)
+{
+    m_toolbar = new Toolbar(area);
+    PlaceInTwips(m_toolbar, 0, 0, 15255, 435);
+
+    m_frame1 = new QFrame(area);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    m_frame1->setFrameShape(QFrame::StyledPanel);
+    PlaceInTwips(m_frame1, 120, 480, 11535, 550);
+
+    m_label1 = new QLabel(QStringLiteral("Web Address "), m_frame1);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setFont(FormFont(QStringLiteral("Tahoma"), 8.25, true));
+    PlaceInTwips(m_label1, 120, 210, 1215, 255);
+
+    m_text1 = new QLineEdit(m_frame1);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setFont(FormFont(QStringLiteral("Tahoma"), 8.25, true));
+    PlaceInTwips(m_text1, 1320, 180, 8535, 285);
+
+    m_cmdGo = new QPushButton(QStringLiteral("GO"), m_frame1);
+    m_cmdGo->setObjectName(QStringLiteral("cmdGo"));
+    m_cmdGo->setFont(FormFont(QStringLiteral("Verdana"), 8.25, true));
+    PlaceInTwips(m_cmdGo, 9960, 120, 1455, 375);
+
+    m_webBrowser1 = new QFrame(area);
+    m_webBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    m_webBrowser1->setFrameShape(QFrame::StyledPanel);
+    m_webBrowser1->setAutoFillBackground(true);
+    m_webBrowser1->setBackgroundRole(QPalette::Base);
+    PlaceInTwips(m_webBrowser1, 120, 1080, 11535, 8775);
+
+    m_progressBar1 = new QProgressBar(area);
+    m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar1->setRange(0, 100);
+    m_progressBar1->setValue(0);
+    m_progressBar1->setTextVisible(false);
+    PlaceInTwips(m_progressBar1, 120, 9960, 11535, 255);
+}
+
+void frmMain::createProxySide(QWidget* area)
+{
+    m_frame2 = new QGroupBox(QStringLiteral("Proxy"), area);
+    m_frame2->setObjectName(QStringLiteral("Frame2"));
+    m_frame2->setFont(FormFont(QStringLiteral("Tahoma"), 8.25, true));
+    PlaceInTwips(m_frame2, 11760, 480, 3375, 735);
+
+    m_command1 = makeButton(QStringLiteral("Command1"), QStringLiteral("Start"), m_frame2);
+    PlaceInTwips(m_command1, 120, 240, 1455, 375);
+    m_command4 = makeButton(QStringLiteral("Command4"), QStringLiteral("Stop"), m_frame2);
+    PlaceInTwips(m_command4, 1800, 240, 1455, 375);
+    m_command5 = makeButton(QStringLiteral("Command5"), QStringLiteral("[Random Proxy]"), area);
+    PlaceInTwips(m_command5, 11760, 1320, 3375, 375);
+    // Start, Stop and the random button wait for the browser's first completed page.
+    m_command1->setEnabled(false);
+    m_command4->setEnabled(false);
+    m_command5->setEnabled(false);
+
+    m_lstView = new ProxyListView(area);
+    m_lstView->setModel(m_list);
+    PlaceInTwips(m_lstView, 11760, 1800, 3375, 7455);
+    m_lstView->header()->resizeSection(0, TwipsToPixels(2340, logicalDpiX()));
+    m_lstView->header()->resizeSection(1, TwipsToPixels(960, logicalDpiX()));
+
+    m_vbButton1 = makeButton(QStringLiteral("vbButton1"), QStringLiteral("Add New Proxy"), area);
+    PlaceInTwips(m_vbButton1, 11760, 9360, 3375, 375);
+    m_command2 = makeButton(QStringLiteral("Command2"), QStringLiteral("Remove"), area);
+    PlaceInTwips(m_command2, 11760, 9840, 1575, 375);
+    m_command3 = makeButton(QStringLiteral("Command3"), QStringLiteral("Remove All"), area);
+    PlaceInTwips(m_command3, 13560, 9840, 1575, 375);
+}
+
+void frmMain::createMenus()
+{
+    // None of these has a menu bar: each is popped up where it is needed.
+    m_mnuFile = new QMenu(this);
+    m_mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    m_mnuAddProxy = addItem(m_mnuFile, QStringLiteral("mnuAddProxy"), QStringLiteral("Add Proxy"));
+    m_mnuFile->addSeparator();
+    m_mnuLoadProxy = addItem(m_mnuFile, QStringLiteral("mnuLoadProxy"), QStringLiteral("Load Proxy List"));
+    m_mnuFile->addSeparator();
+    m_mnuDisableProxy1 = addItem(m_mnuFile, QStringLiteral("mnuDisableProxy1"), QStringLiteral("Turn Proxy Off"));
+    m_mnuDisableProxy1->setEnabled(false);
+    m_mnuFile->addSeparator();
+    m_mnuExit = addItem(m_mnuFile, QStringLiteral("mnuExit"), QStringLiteral("Exit"));
+
+    m_mnuOptions = new QMenu(this);
+    m_mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
+    m_mnuMinimized = addItem(m_mnuOptions, QStringLiteral("mnuMinimized"), QStringLiteral("Start Veltrane Minimized"));
+    m_mnuMinimized->setCheckable(true);
+    m_chk = addItem(m_mnuOptions, QStringLiteral("chk"), QStringLiteral("Check latest version"));
+
+    m_mnuListview = new QMenu(this);
+    m_mnuListview->setObjectName(QStringLiteral("mnuListview"));
+    m_mnuUseProxy = addItem(m_mnuListview, QStringLiteral("mnuUseProxy"), QStringLiteral("Use Selected Proxy"));
+    m_mnuListview->addSeparator();
+    m_mnuRemoveProxy =
+        addItem(m_mnuListview, QStringLiteral("mnuRemoveProxy"), QStringLiteral("Remove Selected Proxies"));
+    m_mnuRemoveAll = addItem(m_mnuListview, QStringLiteral("mnuRemoveAll"), QStringLiteral("Remove All Proxies"));
+
+    m_mnuSystray = new QMenu(this);
+    m_mnuSystray->setObjectName(QStringLiteral("mnuSystray"));
+    m_mnuSetProxy = addItem(m_mnuSystray, QStringLiteral("mnuSetProxy"), QStringLiteral("Set Proxy"));
+    m_mnuSetProxy->setCheckable(true);
+    m_mnuSetRandom = addItem(m_mnuSystray, QStringLiteral("mnuSetRandom"), QStringLiteral("Set Random Proxy"));
+    m_mnuSetRandom->setEnabled(false);
+    m_mnuSystray->addSeparator();
+    m_mnuDisableProxy2 = addItem(m_mnuSystray, QStringLiteral("mnuDisableProxy2"), QStringLiteral("Turn Proxy Off"));
+    m_mnuDisableProxy2->setEnabled(false);
+    m_mnuSystray->addSeparator();
+    m_mnuExit1 = addItem(m_mnuSystray, QStringLiteral("mnuExit1"), QStringLiteral("Exit"));
+}
+
+void frmMain::connectCommands()
+{
+    connect(m_toolbar, &Toolbar::ButtonClick, this, &frmMain::Toolbar_ButtonClick);
+
+    connect(m_mnuExit, &QAction::triggered, this, &QWidget::close);
+    connect(m_mnuExit1, &QAction::triggered, this, &QWidget::close);
+    connect(m_mnuMinimized, &QAction::triggered, this, &frmMain::ToggleLoadMinimized);
+
+    connect(m_mnuLoadProxy, &QAction::triggered, this, &frmMain::LoadProxyList);
+    connect(m_mnuAddProxy, &QAction::triggered, this, &frmMain::OpenAddDialog);
+    connect(m_vbButton1, &QPushButton::clicked, this, &frmMain::OpenAddDialog);
+    connect(m_mnuRemoveProxy, &QAction::triggered, this, &frmMain::RemoveSelected);
+    connect(m_command2, &QPushButton::clicked, this, [this] {
+        m_log->AddItem(QStringLiteral("=> Removing current proxy.."));
+        RemoveSelected();
+    });
+    connect(m_mnuRemoveAll, &QAction::triggered, this, &frmMain::RemoveAll);
+    connect(m_command3, &QPushButton::clicked, this, [this] {
+        m_log->AddItem(QStringLiteral("=> Remove all proxy.."));
+        RemoveAll();
+    });
+    connect(m_lstView, &ProxyListView::listMenuRequested, this, &frmMain::ShowListMenu);
+
+    // Another window may change the shared list; every window shows its size.
+    connect(m_list, &ProxyListModel::countChanged, this, &frmMain::ShowCount);
+}
+
+void frmMain::Form_Load()
+{
+    emit loadStep(3);
+    m_log->AddItem(QStringLiteral("Load proxy list.."));
+    emit loadStep(4);
+    m_log->AddItem(QStringLiteral("=> Current proxy disabled.."));
+    emit loadStep(5);
+    m_progressBar1->setValue(100);
+    emit loadStep(9);
+    m_text1->setText(QStringLiteral("=> Checking connection to host.."));
+    emit loadStep(10);
+    m_log->AddItem(QStringLiteral("=> Connect to host.."));
+
+    emit loadStep(11);
+    m_loadMinimized = LoadMinimizedOption::Read(m_context->applicationName());
+    m_mnuMinimized->setChecked(m_loadMinimized);
+
+    emit loadStep(12);
+    if (!m_loadMinimized) {
+        // On screen while the slower steps below run.
+        showMaximized();
+        repaint();
+    }
+
+    emit loadStep(13);
+    modProxy::DisableConnectionProxy(QString());
+    if (!modProxy::HasDesktopStore() && m_context->takeStoreNotice())
+        m_log->AddItem(QStringLiteral("=> No desktop proxy settings found, only the built-in browser follows.."));
+
+    emit loadStep(14);
+    ReadProxyFile();
+
+    emit loadStep(15);
+    if (m_list->count() > 0)
+        m_mnuSetRandom->setEnabled(true);
+}
+
+void frmMain::Form_Unload(bool mayAsk)
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+
+    emit unloadStep(2);
+    // The program never leaves the system proxy switched on when it ends.
+    modProxy::DisableConnectionProxy(QString());
+    emit unloadStep(3);
+    WriteProxyFile(mayAsk);
+}
+
+void frmMain::closeQuietly()
+{
+    m_closingQuietly = true;
+    close();
+    // A window that was never shown gets no close event; its steps must run all the same.
+    Form_Unload(false);
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    Form_Unload(!m_closingQuietly);
+    event->accept();
+}
+
+void frmMain::ReadProxyFile()
+{
+    if (m_context->takeBackupRead())
+        m_list->appendFile(m_context->backupFile().readPath);
+    m_statusBar->setPanelText(2, countText(m_list->count()));
+}
+
+void frmMain::WriteProxyFile(bool mayAsk)
+{
+    const BackupFile& backup = m_context->backupFile();
+    const auto saved = modFunctions::WriteProxyFileAtomically(backup.writePath.toStdU16String(), m_list->list());
+    if (saved.ok)
+        return;
+
+    // Nothing may be lost: keep the list in the user's own folder and say where it went.
+    QString message = QStringLiteral("The proxy list could not be saved to %1: %2.")
+                          .arg(backup.writePath, QString::fromStdString(saved.error));
+    if (backup.fallbackPath != backup.writePath) {
+        const auto rescued =
+            modFunctions::WriteProxyFileAtomically(backup.fallbackPath.toStdU16String(), m_list->list());
+        message += rescued.ok ? QStringLiteral("\r\n\r\nIt was saved to %1 instead.").arg(backup.fallbackPath)
+                              : QStringLiteral("\r\n\r\nSaving it to %1 failed too: %2.")
+                                    .arg(backup.fallbackPath, QString::fromStdString(rescued.error));
+    }
+    qWarning("%s", qUtf8Printable(message));
+    if (mayAsk)
+        MessageBox::Show(this, message, QStringLiteral("Veltrane"), MessageBox::Icon::Exclamation);
+}
+
+void frmMain::ShowCount()
+{
+    m_statusBar->setPanelText(2, countText(m_list->count()));
+    m_mnuSetRandom->setEnabled(m_list->count() > 0);
+}
+
+void frmMain::ToggleLoadMinimized()
+{
+    // The item has already flipped its check mark: checked now means it was off before.
+    const bool nowOn = m_mnuMinimized->isChecked();
+    if (nowOn)
+        m_log->AddItem(QStringLiteral("=> Veltrane minimize.."));
+    LoadMinimizedOption::Write(m_context->applicationName(), nowOn);
+}
+
+void frmMain::Toolbar_ButtonClick(const QString& key)
+{
+    if (key == QLatin1String("File"))
+        m_mnuFile->popup(QCursor::pos());
+    else if (key == QLatin1String("Options"))
+        m_mnuOptions->popup(QCursor::pos());
+}
+
+void frmMain::LoadProxyList()
+{
+    m_commonDialog.Flags = CommonDialog::OFN_EXPLORER | CommonDialog::OFN_FILEMUSTEXIST | CommonDialog::OFN_HIDEREADONLY;
+    m_commonDialog.Filter = QStringLiteral("Veltrane - Proxy List (*.txt)|*.txt");
+    m_commonDialog.DialogTitle = QStringLiteral("Select proxy list");
+    m_commonDialog.InitDir = QCoreApplication::applicationDirPath();
+    m_commonDialog.FileName.clear();
+    m_commonDialog.ShowOpen(this);
+
+    const QString fileName = m_commonDialog.FileName;
+    if (!fileName.isEmpty()) {
+        const auto read = m_list->appendFile(fileName);
+        if (read.status != modFunctions::ReadStatus::Read) {
+            const QString reason = read.status == modFunctions::ReadStatus::Missing
+                                       ? QStringLiteral("the file does not exist")
+                                       : QString::fromStdString(read.error);
+            MessageBox::Show(this, QStringLiteral("The proxy list %1 could not be read: %2.").arg(fileName, reason),
+                             QStringLiteral("Load Proxy List"), MessageBox::Icon::Exclamation);
+        }
+    }
+    // Duplicates go also when nothing was read: of each address the first entry stays.
+    m_list->removeDuplicateAddresses();
+    ShowCount();
+}
+
+void frmMain::OpenAddDialog()
+{
+    frmAddProxy dialog(m_list, this);
+    connect(&dialog, &frmAddProxy::proxyAdded, this, &frmMain::ShowCount);
+    dialog.exec();
+}
+
+void frmMain::RemoveSelected()
+{
+    m_list->removeRows(m_lstView->selectedFlags());
+    if (m_list->count() == 0)
+        m_mnuSetRandom->setEnabled(false);
+    m_log->AddItem(QStringLiteral("=> Proxy removed.. "));
+    ShowCount();
+}
+
+void frmMain::RemoveAll()
+{
+    const auto answer = MessageBox::Show(
+        this, QStringLiteral("All proxies will be removed from the list. \r\n\r\nAre you sure?"),
+        QStringLiteral("Confirmation"), MessageBox::Icon::Question, MessageBox::Buttons::YesNo);
+    if (answer != MessageBox::Answer::Yes)
+        return;
+    m_list->removeAll();
+    m_log->AddItem(QStringLiteral("=> Proxy list removed "));
+    ShowCount();
+    m_mnuSetRandom->setEnabled(false);
+}
+
+void frmMain::ShowListMenu(const QPoint& globalPos)
+{
+    m_mnuListview->popup(globalPos);
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "app/CommonDialog.h"
+
+#include <QMainWindow>
+
+class ActivityLog;
+class AppContext;
+class ProxyListModel;
+class ProxyListView;
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class StatusBar;
+class Toolbar;
+
+// The main window: the browser pane on the left, the proxy side on the right, the status bar below,
+// four popup menus and the hidden activity log.
+class frmMain final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit frmMain(AppContext* context, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The load steps, run once before the window is first shown.
+    void Form_Load();
+    // The shutdown steps, run once; mayAsk says whether the user may be asked or told anything.
+    void Form_Unload(bool mayAsk);
+    // Closes the window through its shutdown steps without showing any message.
+    void closeQuietly();
+
+    bool isUnloaded() const { return m_unloaded; }
+    bool loadMinimized() const { return m_loadMinimized; }
+
+    ActivityLog* log() const { return m_log; }
+    StatusBar* statusBar() const { return m_statusBar; }
+    ProxyListView* lstView() const { return m_lstView; }
+    QMenu* mnuFile() const { return m_mnuFile; }
+    QMenu* mnuOptions() const { return m_mnuOptions; }
+    QMenu* mnuListview() const { return m_mnuListview; }
+    QMenu* mnuSystray() const { return m_mnuSystray; }
+
+    // Commands of the proxy list.
+    void LoadProxyList();
+    void OpenAddDialog();
+    void RemoveSelected();
+    void RemoveAll();
+
+signals:
+    // Emitted as each numbered load step starts, so the order can be observed from outside.
+    void loadStep(int step);
+    // Emitted as each numbered shutdown step starts.
+    void unloadStep(int step);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void createProxySide(QWidget* area);
+    void createBrowserPane(QWidget* area);
+    void createMenus();
+    void connectCommands();
+
+    void ReadProxyFile();
+    void WriteProxyFile(bool mayAsk);
+    void ShowCount();
+    void ToggleLoadMinimized();
+    void ShowListMenu(const QPoint& globalPos);
+    void Toolbar_ButtonClick(const QString& key);
+
+    AppContext* m_context;
+    ProxyListModel* m_list;
+    bool m_loadMinimized = false;
+    bool m_unloaded = false;
+    bool m_closingQuietly = false;
+
+    // Browser pane.
+    Toolbar* m_toolbar = nullptr;
+    QFrame* m_frame1 = nullptr;
+    QLabel* m_label1 = nullptr;
+    QLineEdit* m_text1 = nullptr;
+    QPushButton* m_cmdGo = nullptr;
+    QFrame* m_webBrowser1 = nullptr;
+    QProgressBar* m_progressBar1 = nullptr;
+
+    // Proxy side.
+    QGroupBox* m_frame2 = nullptr;
+    QPushButton* m_command1 = nullptr;
+    QPushButton* m_command4 = nullptr;
+    QPushButton* m_command5 = nullptr;
+    ProxyListView* m_lstView = nullptr;
+    QPushButton* m_vbButton1 = nullptr;
+    QPushButton* m_command2 = nullptr;
+    QPushButton* m_command3 = nullptr;
+    StatusBar* m_statusBar = nullptr;
+
+    // Invisible controls.
+    ActivityLog* m_log = nullptr;
+    QTimer* m_timer1 = nullptr;
+    CommonDialog m_commonDialog;
+
+    // Menus.
+    QMenu* m_mnuFile = nullptr;
+    QAction* m_mnuAddProxy = nullptr;
+    QAction* m_mnuLoadProxy = nullptr;
+    QAction* m_mnuDisableProxy1 = nullptr;
+    QAction* m_mnuExit = nullptr;
+    QMenu* m_mnuOptions = nullptr;
+    QAction* m_mnuMinimized = nullptr;
+    QAction* m_chk = nullptr;
+    QMenu* m_mnuListview = nullptr;
+    QAction* m_mnuUseProxy = nullptr;
+    QAction* m_mnuRemoveProxy = nullptr;
+    QAction* m_mnuRemoveAll = nullptr;
+    QMenu* m_mnuSystray = nullptr;
+    QAction* m_mnuSetProxy = nullptr;
+    QAction* m_mnuSetRandom = nullptr;
+    QAction* m_mnuDisableProxy2 = nullptr;
+    QAction* m_mnuExit1 = nullptr;
+};

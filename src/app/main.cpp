@@ -1,0 +1,6 @@
+#include "app/EntryRoutine.h"
+
+int main(int argc, char** argv)
+{
+    return RunVeltrane(argc, argv);
+}
