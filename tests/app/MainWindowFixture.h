@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app/ActivityLog.h"
+#include "app/AppContext.h"
+#include "app/StatusBar.h"
+#include "app/frmMain.h"
+#include "desktop/MessageBox.h"
+#include "proxy/ProxyListModel.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QMenu>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// A main window over a throw-away backup file, with message boxes answered by the test.
+class MainWindowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        backup = folder.filePath(QStringLiteral("proxy_backup.txt"));
+        MessageBox::setHandler([this](const MessageBox::Call& call) {
+            boxes.push_back(call);
+            return nextAnswer;
+        });
+    }
+
+    void TearDown() override
+    {
+        for (const QPointer<frmMain>& window : windows) {
+            if (window)
+                window->closeQuietly();
+        }
+        windows.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        context.reset();
+        MessageBox::setHandler({});
+    }
+
+    AppContext& appContext()
+    {
+        if (!context) {
+            BackupFile file;
+            file.readPath = file.writePath = backup;
+            file.fallbackPath = folder.filePath(QStringLiteral("fallback/proxy_backup.txt"));
+            context = std::make_unique<AppContext>(QStringLiteral("VeltraneTest"), file);
+        }
+        return *context;
+    }
+
+    frmMain* openWindow(bool load = true)
+    {
+        auto* window = new frmMain(&appContext());
+        windows.append(window);
+        if (load)
+            window->Form_Load();
+        return window;
+    }
+
+    template <typename T> static T* child(const QObject* window, const char* name)
+    {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    static QAction* action(const frmMain* window, const char* name) { return child<QAction>(window, name); }
+
+    void writeBackup(const QByteArray& content) const
+    {
+        QFile file(backup);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QByteArray readBackup() const
+    {
+        QFile file(backup);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir folder;
+    QString backup;
+    std::unique_ptr<AppContext> context;
+    QList<QPointer<frmMain>> windows;
+    std::vector<MessageBox::Call> boxes;
+    MessageBox::Answer nextAnswer = MessageBox::Answer::Ok;
+};

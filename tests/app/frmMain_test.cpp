@@ -1,0 +1,284 @@
+// The main window's start-up, option and shutdown, driven through its widgets by name.
+#include "MainWindowFixture.h"
+
+#include "app/LoadMinimizedOption.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+
+using StartUp = MainWindowFixture;
+
+QString storedOption()
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VeltraneTest"),
+                       QStringLiteral("VeltraneTest"));
+    return settings.value(QStringLiteral("Options/LoadMinimized")).toString();
+}
+
+void storeOption(const QString& text)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VeltraneTest"),
+                       QStringLiteral("VeltraneTest"));
+    settings.setValue(QStringLiteral("Options/LoadMinimized"), text);
+}
+
+TEST_F(StartUp, LeavesPanelsMenusButtonsAndLogAsAFreshStartShows)
+{
+    frmMain* window = openWindow();
+
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Veltrane - Anonymous Web Surfing"));
+    EXPECT_EQ(window->statusBar()->panelText(1), QStringLiteral("Current Proxy: Disabled"));
+    EXPECT_EQ(window->statusBar()->panelText(2), QStringLiteral("Proxies: 0"));
+    EXPECT_EQ(window->statusBar()->panelText(3), QStringLiteral("Veltrane"));
+    EXPECT_FALSE(window->statusBar()->panelText(4).isEmpty()) << "the time panel keeps the time by itself";
+
+    const struct
+    {
+        const char* name;
+        bool enabled;
+    } items[] = {
+        {"mnuAddProxy", true},     {"mnuLoadProxy", true},  {"mnuDisableProxy1", false}, {"mnuExit", true},
+        {"mnuMinimized", true},    {"chk", true},           {"mnuUseProxy", true},       {"mnuRemoveProxy", true},
+        {"mnuRemoveAll", true},    {"mnuSetProxy", true},   {"mnuSetRandom", false},     {"mnuDisableProxy2", false},
+        {"mnuExit1", true},
+    };
+    for (const auto& item : items)
+        EXPECT_EQ(action(window, item.name)->isEnabled(), item.enabled) << item.name;
+    EXPECT_FALSE(action(window, "mnuMinimized")->isChecked());
+
+    for (const char* name : {"Command1", "Command4", "Command5"})
+        EXPECT_FALSE(child<QPushButton>(window, name)->isEnabled()) << name;
+    for (const char* name : {"vbButton1", "Command2", "Command3", "cmdGo"})
+        EXPECT_TRUE(child<QPushButton>(window, name)->isEnabled()) << name;
+
+    EXPECT_EQ(child<QLineEdit>(window, "Text1")->text(), QStringLiteral("=> Checking connection to host.."));
+    EXPECT_EQ(child<QProgressBar>(window, "ProgressBar1")->value(), 100);
+    auto* timer = child<QTimer>(window, "Timer1");
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 60000);
+
+    // The log is sorted, not in order of arrival.
+    QStringList expected = {QStringLiteral("=> Connect to host.."), QStringLiteral("=> Current proxy disabled.."),
+                            QStringLiteral("Load proxy list..")};
+    QStringList lines = window->log()->lines();
+    lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("=> No desktop proxy")); });
+    EXPECT_EQ(lines, expected);
+    EXPECT_FALSE(window->log()->isVisible());
+}
+
+TEST_F(StartUp, ShowsTheWindowBeforeTheListIsReadUnlessStartingMinimized)
+{
+    for (const bool minimized : {false, true}) {
+        SCOPED_TRACE(minimized ? "option True" : "option False");
+        storeOption(minimized ? QStringLiteral("True") : QStringLiteral("False"));
+        context.reset();
+        frmMain* window = openWindow(false);
+        std::vector<int> steps;
+        bool visibleWhenListRead = false;
+        QObject::connect(window, &frmMain::loadStep, [&](int step) {
+            steps.push_back(step);
+            if (step == 14)
+                visibleWhenListRead = window->isVisible();
+        });
+        window->Form_Load();
+
+        EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+        EXPECT_EQ(steps.back(), 15);
+        EXPECT_EQ(visibleWhenListRead, !minimized);
+        EXPECT_EQ(window->isVisible(), !minimized) << "a minimised start is shown by the entry routine after all steps";
+        EXPECT_EQ(action(window, "mnuMinimized")->isChecked(), minimized);
+        if (!minimized)
+            EXPECT_TRUE(window->isMaximized());
+        window->closeQuietly();
+    }
+}
+
+TEST_F(StartUp, ReadsTheBackupFileSkippingWhatIsNotAProxy)
+{
+    writeBackup("10.1.2.3:80\r\nnot a proxy\r\n\r\n10.1.2.4:8080\r\n");
+    frmMain* window = openWindow();
+
+    ASSERT_EQ(context->proxyList()->count(), 2);
+    EXPECT_EQ(context->proxyList()->proxyText(0), QStringLiteral("10.1.2.3:80"));
+    EXPECT_EQ(context->proxyList()->proxyText(1), QStringLiteral("10.1.2.4:8080"));
+    EXPECT_EQ(window->statusBar()->panelText(2), QStringLiteral("Proxies: 2"));
+    EXPECT_TRUE(action(window, "mnuSetRandom")->isEnabled());
+    EXPECT_TRUE(boxes.empty()) << "invalid lines are skipped without a message";
+}
+
+TEST_F(StartUp, AnUnreadableBackupFileAddsNothingAndStartUpGoesOn)
+{
+    ASSERT_TRUE(QDir().mkpath(backup)); // a folder where the file should be cannot be read as one
+    frmMain* window = openWindow();
+    EXPECT_EQ(context->proxyList()->count(), 0);
+    EXPECT_EQ(window->statusBar()->panelText(2), QStringLiteral("Proxies: 0"));
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(StartUp, LoadMinimizedReadsOnlyTrueAsTrue)
+{
+    const struct
+    {
+        const char* stored; // nullptr: no value at all
+        bool expected;
+    } cases[] = {
+        {nullptr, false}, {"True", true}, {"true", true}, {"False", false},
+        {"", false},      {"yes", false}, {"1", false},   {"Truely", false},
+    };
+    for (const auto& c : cases) {
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VeltraneTest"),
+                           QStringLiteral("VeltraneTest"));
+        if (c.stored)
+            settings.setValue(QStringLiteral("Options/LoadMinimized"), QString::fromLatin1(c.stored));
+        else
+            settings.remove(QStringLiteral("Options/LoadMinimized"));
+        settings.sync();
+        EXPECT_EQ(LoadMinimizedOption::Read(QStringLiteral("VeltraneTest")), c.expected)
+            << (c.stored ? c.stored : "<missing>");
+    }
+}
+
+TEST_F(StartUp, TheOptionToggleStoresTrueThenFalseAndLogsOnlyTheFirst)
+{
+    frmMain* window = openWindow();
+    QAction* item = action(window, "mnuMinimized");
+    const auto minimizeLines = [&] { return window->log()->lines().count(QStringLiteral("=> Veltrane minimize..")); };
+
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(storedOption(), QStringLiteral("True"));
+    EXPECT_EQ(minimizeLines(), 1);
+
+    item->trigger();
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(storedOption(), QStringLiteral("False"));
+    EXPECT_EQ(minimizeLines(), 1);
+    EXPECT_FALSE(window->loadMinimized()) << "the running window keeps the value it started with";
+}
+
+using Shutdown = MainWindowFixture;
+
+TEST_F(Shutdown, EveryWayOutTurnsTheProxyOffAndSavesTheList)
+{
+    const struct
+    {
+        const char* how;
+        std::function<void(frmMain*)> close;
+    } ways[] = {
+        {"close box", [](frmMain* w) { w->close(); }},
+        {"File menu Exit", [](frmMain* w) { action(w, "mnuExit")->trigger(); }},
+        {"tray menu Exit", [](frmMain* w) { action(w, "mnuExit1")->trigger(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        QFile::remove(backup);
+        context.reset();
+        frmMain* window = openWindow();
+        context->proxyList()->append(QStringLiteral("10.1.2.3"), QStringLiteral("80"));
+        context->proxyList()->append(QStringLiteral("10.1.2.4"), QStringLiteral("8080"));
+        std::vector<int> steps;
+        QObject::connect(window, &frmMain::unloadStep, [&](int step) { steps.push_back(step); });
+
+        way.close(window);
+
+        EXPECT_TRUE(window->isUnloaded());
+        EXPECT_EQ(steps, (std::vector<int>{2, 3}));
+        EXPECT_EQ(readBackup(), QByteArray("10.1.2.3:80\r\n10.1.2.4:8080\r\n"));
+    }
+}
+
+TEST_F(Shutdown, AnEmptyListLeavesAnEmptyFile)
+{
+    writeBackup("10.1.2.3:80\r\n");
+    frmMain* window = openWindow();
+    context->proxyList()->removeAll();
+    window->close();
+    EXPECT_EQ(readBackup(), QByteArray());
+}
+
+TEST_F(Shutdown, AFailedSaveKeepsTheListElsewhereAndTellsTheUserOnlyWhenItMay)
+{
+    for (const bool byUser : {true, false}) {
+        SCOPED_TRACE(byUser ? "closed by the user" : "ended by a signal");
+        boxes.clear();
+        context.reset();
+        // A plain file where the folder should be: no save can succeed there, not even as root.
+        QFile blocker(folder.filePath(QStringLiteral("blocker")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        BackupFile file;
+        file.readPath = file.writePath = folder.filePath(QStringLiteral("blocker/proxy_backup.txt"));
+        file.fallbackPath = folder.filePath(byUser ? QStringLiteral("user1/proxy_backup.txt")
+                                                   : QStringLiteral("user2/proxy_backup.txt"));
+        context = std::make_unique<AppContext>(QStringLiteral("VeltraneTest"), file);
+        frmMain* window = openWindow();
+        context->proxyList()->append(QStringLiteral("10.1.2.3"), QStringLiteral("80"));
+
+        if (byUser)
+            window->close();
+        else
+            window->closeQuietly();
+
+        EXPECT_TRUE(window->isUnloaded());
+        QFile rescued(file.fallbackPath);
+        ASSERT_TRUE(rescued.open(QIODevice::ReadOnly));
+        EXPECT_EQ(rescued.readAll(), QByteArray("10.1.2.3:80\r\n"));
+        if (byUser) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_TRUE(boxes[0].text.contains(file.writePath));
+            EXPECT_TRUE(boxes[0].text.contains(file.fallbackPath));
+            EXPECT_EQ(boxes[0].icon, MessageBox::Icon::Exclamation);
+        } else {
+            EXPECT_TRUE(boxes.empty()) << "nobody may be asked while the program is ended from outside";
+        }
+    }
+}
+
+TEST_F(Shutdown, AListEditedInTheWindowIsTheSameAfterARestart)
+{
+    writeBackup("10.1.2.3:80\r\n10.1.2.4:81\r\n");
+    frmMain* first = openWindow();
+    context->proxyList()->append(QStringLiteral("10.1.2.5"), QStringLiteral(" 82"));
+    context->proxyList()->append(QStringLiteral("10.1.2.3"), QStringLiteral("80"));
+    first->close();
+    const QByteArray saved = readBackup();
+
+    context.reset();
+    openWindow();
+    ASSERT_EQ(context->proxyList()->count(), 4);
+    EXPECT_EQ(context->proxyList()->proxyText(2), QStringLiteral("10.1.2.5: 82"));
+    EXPECT_EQ(context->proxyList()->proxyText(3), QStringLiteral("10.1.2.3:80"));
+    windows.last()->close();
+    EXPECT_EQ(readBackup(), saved);
+}
+
+using TwoWindows = MainWindowFixture;
+
+TEST_F(TwoWindows, ShareOneListAndNeitherLosesTheOthersChanges)
+{
+    writeBackup("10.1.2.3:80\r\n");
+    frmMain* first = openWindow();
+    frmMain* second = openWindow();
+    EXPECT_EQ(context->proxyList()->count(), 1) << "the second window must not read the file into the list again";
+    EXPECT_EQ(second->statusBar()->panelText(2), QStringLiteral("Proxies: 1"));
+
+    context->proxyList()->append(QStringLiteral("10.1.2.4"), QStringLiteral("80"));
+    EXPECT_EQ(first->statusBar()->panelText(2), QStringLiteral("Proxies: 2"));
+    EXPECT_EQ(second->statusBar()->panelText(2), QStringLiteral("Proxies: 2"));
+
+    second->close();
+    EXPECT_FALSE(first->isUnloaded());
+    EXPECT_TRUE(first->isVisible());
+    context->proxyList()->append(QStringLiteral("10.1.2.5"), QStringLiteral("80"));
+    first->close();
+    EXPECT_EQ(readBackup(), QByteArray("10.1.2.3:80\r\n10.1.2.4:80\r\n10.1.2.5:80\r\n"));
+}
+
+} // namespace
