@@ -1,0 +1,344 @@
+#include "proxy/ProxyListFile.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using modFunctions::AppendProxyFile;
+using modFunctions::AppendProxyLines;
+using modFunctions::FormatProxyFile;
+using modFunctions::ReadStatus;
+using modFunctions::WriteProxyFileAtomically;
+using veltrane::ProxyList;
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+Rows RowsOf(const ProxyList& list)
+{
+    Rows rows;
+    for (std::size_t row = 0; row < list.size(); ++row)
+        rows.emplace_back(list.address(row), list.port(row));
+    return rows;
+}
+
+ProxyList ListOf(const Rows& rows)
+{
+    ProxyList list;
+    for (const auto& [address, port] : rows)
+        list.append(address, port);
+    return list;
+}
+
+ProxyList NumberedList(int count)
+{
+    ProxyList list;
+    for (int i = 0; i < count; ++i)
+        list.append("10." + std::to_string(i / 62500 + 1) + "." + std::to_string(i / 250 % 250 + 1) + "." +
+                        std::to_string(i % 250 + 1),
+                    std::to_string(i % 65535 + 1));
+    return list;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteRaw(const fs::path& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder of its own for every test, removed afterwards.
+class ProxyListFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* scratch = std::getenv("VELTRANE_TEST_SCRATCH");
+        std::string pattern = (scratch ? fs::path(scratch) : fs::temp_directory_path()) / "listfile.XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(m_folder, ec);
+    }
+    fs::path file(const std::string& name) const { return m_folder / name; }
+
+    fs::path m_folder;
+};
+
+// --- Reading -----------------------------------------------------------------------------------
+
+struct LinesCase
+{
+    const char* name;
+    std::string text;
+    Rows expected;
+};
+
+TEST(AppendProxyLines, Table)
+{
+    const LinesCase cases[] = {
+        {"valid, other text and empty lines",
+         "10.1.2.3:80\r\nnot a proxy\r\n\r\n10.1.2.4:8080\r\n",
+         {{"10.1.2.3", "80"}, {"10.1.2.4", "8080"}}},
+        {"last line without an end",
+         "10.1.2.3:80\r\n10.1.2.4:8080",
+         {{"10.1.2.3", "80"}, {"10.1.2.4", "8080"}}},
+        {"lone CR ends a line", "10.1.2.3:80\r10.1.2.4:81\r", {{"10.1.2.3", "80"}, {"10.1.2.4", "81"}}},
+        {"CR, CR LF, CR", "10.1.2.3:80\r\r\n10.1.2.4:81\r", {{"10.1.2.3", "80"}, {"10.1.2.4", "81"}}},
+        {"lone LF does not end a line", "10.1.2.3:80\n10.1.2.4:81\n", {}},
+        {"LF inside a dropped third field", "10.1.2.3:80:\n10.1.2.4:81\r\n", {{"10.1.2.3", "80"}}},
+        {"LF after CR LF starts the next line", "10.1.2.3:80\r\n\n10.1.2.4:81\r\n", {{"10.1.2.3", "80"}}},
+        {"duplicates are kept", "10.1.2.3:80\r\n10.1.2.3:80\r\n", {{"10.1.2.3", "80"}, {"10.1.2.3", "80"}}},
+        {"extra fields are dropped",
+         "10.1.2.3:80:99\r\n10.1.2.4:81:x:y\r\n",
+         {{"10.1.2.3", "80"}, {"10.1.2.4", "81"}}},
+        {"fifth part kept", "10.1.2.3.4:80\r\n", {{"10.1.2.3.4", "80"}}},
+        {"blanks kept as accepted", " 10.1.2.3\t: 80 \r\n", {{" 10.1.2.3\t", " 80 "}}},
+        {"invalid lines skipped",
+         "10.0.0.1:80\r\n10.1.2.3:0\r\nhost:80\r\n10.1.2.3\r\n1.1.1.1:1\r\n",
+         {{"1.1.1.1", "1"}}},
+        {"empty text", "", {}},
+        {"only line ends", "\r\n\r\r\n", {}},
+    };
+    for (const LinesCase& c : cases) {
+        ProxyList list;
+        EXPECT_EQ(AppendProxyLines(c.text, list), c.expected.size()) << c.name;
+        EXPECT_EQ(RowsOf(list), c.expected) << c.name;
+    }
+}
+
+TEST(AppendProxyLines, AppendsAfterEarlierEntries)
+{
+    ProxyList list = ListOf({{"10.1.2.3", "81"}, {"9.9.9.9", "9"}});
+    EXPECT_EQ(AppendProxyLines("10.1.2.3:80\r\n10.1.2.5:82\r\n", list), 2u);
+    EXPECT_EQ(RowsOf(list),
+              (Rows{{"10.1.2.3", "81"}, {"9.9.9.9", "9"}, {"10.1.2.3", "80"}, {"10.1.2.5", "82"}}));
+}
+
+TEST_F(ProxyListFile, ReadsAFileAfterEarlierEntries)
+{
+    WriteRaw(file("list.txt"), "10.1.2.3:80\r\nnoise\r\n10.1.2.4:8080:1\r\n");
+    ProxyList list = ListOf({{"9.9.9.9", "9"}});
+    const auto result = AppendProxyFile(file("list.txt"), list);
+    EXPECT_EQ(result.status, ReadStatus::Read);
+    EXPECT_EQ(result.appended, 2u);
+    EXPECT_TRUE(result.error.empty());
+    EXPECT_EQ(RowsOf(list), (Rows{{"9.9.9.9", "9"}, {"10.1.2.3", "80"}, {"10.1.2.4", "8080"}}));
+}
+
+TEST_F(ProxyListFile, MissingFileAddsNothing)
+{
+    ProxyList list = ListOf({{"9.9.9.9", "9"}});
+    for (const fs::path& path : {file("absent.txt"), file("absent/below.txt")}) {
+        const auto result = AppendProxyFile(path, list);
+        EXPECT_EQ(result.status, ReadStatus::Missing) << path;
+        EXPECT_EQ(result.appended, 0u);
+    }
+    EXPECT_EQ(RowsOf(list), (Rows{{"9.9.9.9", "9"}}));
+}
+
+// Tests run as root, so permissions cannot make a file unreadable. A folder opens but is no file,
+// and /proc/self/mem opens as a regular file whose first page cannot be read.
+TEST_F(ProxyListFile, UnreadableFileAddsNothingAndSaysWhy)
+{
+    fs::create_directory(file("folder.txt"));
+    std::vector<fs::path> paths = {file("folder.txt")};
+    if (fs::exists("/proc/self/mem"))
+        paths.emplace_back("/proc/self/mem");
+    for (const fs::path& path : paths) {
+        ProxyList list = ListOf({{"9.9.9.9", "9"}});
+        const auto result = AppendProxyFile(path, list);
+        EXPECT_EQ(result.status, ReadStatus::Unreadable) << path;
+        EXPECT_EQ(result.appended, 0u) << path;
+        EXPECT_FALSE(result.error.empty()) << path;
+        EXPECT_EQ(RowsOf(list), (Rows{{"9.9.9.9", "9"}})) << path;
+    }
+}
+
+// --- Writing -----------------------------------------------------------------------------------
+
+TEST(FormatProxyFile, OneCrLfLinePerEntryInOrder)
+{
+    const ProxyList list = ListOf({{"10.1.2.4", "8080"}, {" 10.1.2.3 ", "80"}, {"10.1.2.4", "8080"}});
+    EXPECT_EQ(FormatProxyFile(list), "10.1.2.4:8080\r\n 10.1.2.3 :80\r\n10.1.2.4:8080\r\n");
+    EXPECT_EQ(FormatProxyFile(ProxyList()), "");
+}
+
+TEST_F(ProxyListFile, WriteReplacesTheFileAndLeavesNothingElse)
+{
+    WriteRaw(file("proxy_backup.txt"), "old content that is longer than the new one\r\n");
+    const ProxyList list = ListOf({{"10.1.2.4", "8080"}, {"10.1.2.3.4", "80"}});
+    const auto result = WriteProxyFileAtomically(file("proxy_backup.txt"), list);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(ReadAll(file("proxy_backup.txt")), "10.1.2.4:8080\r\n10.1.2.3.4:80\r\n");
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"proxy_backup.txt"});
+}
+
+TEST_F(ProxyListFile, EmptyListWritesAFileOfLengthZero)
+{
+    WriteRaw(file("proxy_backup.txt"), "10.1.2.3:80\r\n");
+    ASSERT_TRUE(WriteProxyFileAtomically(file("proxy_backup.txt"), ProxyList()).ok);
+    EXPECT_TRUE(fs::exists(file("proxy_backup.txt")));
+    EXPECT_EQ(fs::file_size(file("proxy_backup.txt")), 0u);
+
+    ASSERT_TRUE(WriteProxyFileAtomically(file("new.txt"), ProxyList()).ok);
+    EXPECT_EQ(fs::file_size(file("new.txt")), 0u);
+}
+
+TEST_F(ProxyListFile, WriteThenReadGivesTheSameList)
+{
+    const ProxyList original =
+        ListOf({{"10.1.2.3", "80"}, {" 1.1.1.1", "1 "}, {"10.1.2.3", "80"}, {"10.1.2.3.4", "65535"}});
+    ASSERT_TRUE(WriteProxyFileAtomically(file("proxy_backup.txt"), original).ok);
+    ProxyList read;
+    EXPECT_EQ(AppendProxyFile(file("proxy_backup.txt"), read).appended, original.size());
+    EXPECT_EQ(RowsOf(read), RowsOf(original));
+}
+
+TEST_F(ProxyListFile, WriteKeepsTheModeOfTheReplacedFile)
+{
+    WriteRaw(file("proxy_backup.txt"), "x");
+    fs::permissions(file("proxy_backup.txt"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(WriteProxyFileAtomically(file("proxy_backup.txt"), NumberedList(3)).ok);
+    EXPECT_EQ(fs::status(file("proxy_backup.txt")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(ProxyListFile, WriteThroughALinkReplacesTheLinkedFile)
+{
+    fs::create_directory(file("real"));
+    WriteRaw(file("real/list.txt"), "old\r\n");
+    fs::create_symlink(file("real/list.txt"), file("proxy_backup.txt"));
+    ASSERT_TRUE(WriteProxyFileAtomically(file("proxy_backup.txt"), NumberedList(2)).ok);
+    EXPECT_TRUE(fs::is_symlink(file("proxy_backup.txt")));
+    EXPECT_EQ(ReadAll(file("real/list.txt")), FormatProxyFile(NumberedList(2)));
+}
+
+TEST_F(ProxyListFile, FailedWriteSaysWhyAndLeavesNoTrace)
+{
+    // The folder does not exist: nothing can be created.
+    auto result = WriteProxyFileAtomically(file("absent/proxy_backup.txt"), NumberedList(3));
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_FALSE(fs::exists(file("absent")));
+
+    // The target is a folder: the temporary file is written, but cannot replace it.
+    fs::create_directory(file("proxy_backup.txt"));
+    WriteRaw(file("proxy_backup.txt/inside"), "keep");
+    result = WriteProxyFileAtomically(file("proxy_backup.txt"), NumberedList(3));
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(ReadAll(file("proxy_backup.txt/inside")), "keep");
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"proxy_backup.txt"});
+}
+
+// A disk that fills up during the save, made with a file size limit in a child process so that the
+// limit does not reach the test itself. The old file must stay as it was and the half-written
+// temporary file must be gone.
+TEST_F(ProxyListFile, WriteThatRunsOutOfSpaceKeepsTheOldFile)
+{
+    const std::string old = FormatProxyFile(NumberedList(10));
+    WriteRaw(file("proxy_backup.txt"), old);
+    const ProxyList big = NumberedList(100000);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto result = WriteProxyFileAtomically(file("proxy_backup.txt"), big);
+        ::_exit(!result.ok && !result.error.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed save was not reported as a failure";
+    EXPECT_EQ(ReadAll(file("proxy_backup.txt")), old);
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"proxy_backup.txt"});
+}
+
+// Kills a process in the middle of saving a big list over an existing file, at moments spread over
+// the length of a save: every time the file must be exactly the old content or exactly the new.
+TEST_F(ProxyListFile, KillDuringTheSaveLeavesAWholeFile)
+{
+    const ProxyList oldList = NumberedList(5000);
+    const ProxyList newList = NumberedList(400000);
+    const std::string oldContent = FormatProxyFile(oldList);
+    const std::string newContent = FormatProxyFile(newList);
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WriteProxyFileAtomically(file("probe.txt"), newList).ok);
+    const auto saveTime = std::chrono::steady_clock::now() - start;
+    fs::remove(file("probe.txt"));
+
+    const int moments = 16;
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int moment = 0; moment < moments; ++moment) {
+        WriteRaw(file("proxy_backup.txt"), oldContent);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            const char go = 1;
+            (void)!::write(ready[1], &go, 1);
+            WriteProxyFileAtomically(file("proxy_backup.txt"), newList);
+            ::pause(); // wait for the kill, so a finished save is killed too
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char go = 0;
+        (void)!::read(ready[0], &go, 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(saveTime * moment / (moments - 4));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        const std::string content = ReadAll(file("proxy_backup.txt"));
+        const bool whole = content == oldContent || content == newContent;
+        ASSERT_TRUE(whole) << "moment " << moment << ": a file of " << content.size() << " bytes";
+        (content == oldContent ? sawOld : sawNew)++;
+    }
+    // Which moments fall before and after the rename depends on the machine; say what was seen.
+    std::cout << "kills that left the old file: " << sawOld << ", the new file: " << sawNew << "\n";
+}
+
+} // namespace
