@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "proxy/system/MemoryProxyState.h"
+
 // The program's only contact with the system proxy setting.
 namespace modProxy {
 
@@ -18,5 +20,15 @@ bool HasDesktopStore();
 
 // A short human name of the stores in use, e.g. "GNOME", "KDE + GNOME", "memory".
 QString StoreDescription();
+
+// Why the stores refused the last switch ("GNOME: …; KDE: …"), for a log line; empty after success.
+QString LastStoreError();
+
+// For tests: forgets the chosen stores, so that the next call chooses them again from the
+// environment (after a test changed VELTRANE_PROXY_STORE or the desktop variables).
+void ResetStores();
+
+// For tests: what the store chosen with VELTRANE_PROXY_STORE=memory was told.
+veltrane::MemoryProxyState& MemoryStoreState();
 
 } // namespace modProxy

@@ -1,0 +1,29 @@
+#include "proxy/system/EngineProxyStore.h"
+
+#include "proxy/system/ProxyEndpoint.h"
+
+#include <QNetworkProxy>
+
+namespace veltrane {
+
+bool EngineProxyStore::apply(const ProxyOptionList& list)
+{
+    m_error.clear();
+    if (!list.usesProxy()) {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        return true;
+    }
+    const std::optional<std::string_view> server = list.proxyServer();
+    const std::optional<ProxyEndpoint> endpoint =
+        server ? ProxyEndpoint::fromProxyText(*server) : std::nullopt;
+    if (!endpoint) {
+        m_error = QStringLiteral("the proxy text has no usable address and port");
+        return false;
+    }
+    QNetworkProxy proxy(QNetworkProxy::HttpProxy, QString::fromStdString(endpoint->host),
+                        static_cast<quint16>(endpoint->port));
+    QNetworkProxy::setApplicationProxy(proxy);
+    return true;
+}
+
+} // namespace veltrane

@@ -1,0 +1,186 @@
+#include "proxy/system/KConfigText.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace veltrane {
+
+namespace {
+
+struct Line
+{
+    std::string_view body;       // without its line break
+    std::string_view terminator; // "\n", "\r\n" or empty for a last line without one
+};
+
+std::vector<Line> splitLines(std::string_view text)
+{
+    std::vector<Line> lines;
+    while (!text.empty()) {
+        const std::size_t lf = text.find('\n');
+        if (lf == std::string_view::npos) {
+            lines.push_back({text, {}});
+            break;
+        }
+        std::size_t bodyEnd = lf;
+        if (bodyEnd > 0 && text[bodyEnd - 1] == '\r') {
+            --bodyEnd;
+        }
+        lines.push_back({text.substr(0, bodyEnd), text.substr(bodyEnd, lf + 1 - bodyEnd)});
+        text.remove_prefix(lf + 1);
+    }
+    return lines;
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t';
+    };
+    while (!s.empty() && blank(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && blank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+bool isHeader(std::string_view body)
+{
+    const std::string_view t = trimmed(body);
+    return !t.empty() && t.front() == '[';
+}
+
+bool isComment(std::string_view body)
+{
+    const std::string_view t = trimmed(body);
+    return !t.empty() && t.front() == '#';
+}
+
+// The key a "key=value" line sets. Option markers such as "[$e]" belong to the same key; a locale
+// suffix such as "[de]" makes another entry and so does not match.
+std::optional<std::string_view> keyOf(std::string_view body)
+{
+    if (isComment(body) || isHeader(body)) {
+        return std::nullopt;
+    }
+    const std::size_t eq = body.find('=');
+    if (eq == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view key = trimmed(body.substr(0, eq));
+    const std::size_t marker = key.find("[$");
+    if (marker != std::string_view::npos && key.back() == ']') {
+        key = trimmed(key.substr(0, marker));
+    }
+    return key;
+}
+
+std::string entryLine(const KConfigEntry& entry)
+{
+    return entry.key + "=" + EscapeKConfigValue(entry.value);
+}
+
+} // namespace
+
+std::string EscapeKConfigValue(std::string_view value)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(value[i]);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == ' ' && (i == 0 || i + 1 == value.size())) {
+            out += "\\s"; // KConfig trims unescaped blanks at either end
+        } else if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string SetKConfigGroupEntries(std::string_view text, std::string_view group,
+                                   const std::vector<KConfigEntry>& entries)
+{
+    const std::string header = "[" + std::string(group) + "]";
+    const std::vector<Line> lines = splitLines(text);
+
+    std::vector<bool> found(entries.size(), false);
+    std::optional<std::size_t> lastLineOfGroup; // where keys not found yet are added
+    std::vector<std::string> bodies(lines.size());
+
+    bool inGroup = false; // lines before the first header belong to the default group
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view body = lines[i].body;
+        bodies[i] = std::string(body);
+        if (isHeader(body)) {
+            inGroup = trimmed(body) == header;
+            if (inGroup) {
+                lastLineOfGroup = i;
+            }
+            continue;
+        }
+        if (!inGroup) {
+            continue;
+        }
+        if (!trimmed(body).empty()) {
+            lastLineOfGroup = i;
+        }
+        const std::optional<std::string_view> key = keyOf(body);
+        if (!key) {
+            continue;
+        }
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            if (*key == entries[e].key) {
+                bodies[i] = entryLine(entries[e]);
+                found[e] = true;
+                break;
+            }
+        }
+    }
+
+    std::string missing;
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        if (!found[e]) {
+            missing += entryLine(entries[e]) + "\n";
+        }
+    }
+
+    std::string out;
+    out.reserve(text.size() + missing.size() + header.size() + 2);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out += bodies[i];
+        if (lastLineOfGroup == i && !missing.empty()) {
+            out += lines[i].terminator.empty() ? std::string_view("\n") : lines[i].terminator;
+            out += missing;
+            continue;
+        }
+        out += lines[i].terminator;
+    }
+    if (!lastLineOfGroup) {
+        if (!out.empty() && out.back() != '\n') {
+            out += '\n';
+        }
+        // A blank line between groups, as KDE writes its files.
+        if (!out.empty() && !out.ends_with("\n\n") && !out.ends_with("\r\n\r\n")) {
+            out += '\n';
+        }
+        out += header + "\n" + missing;
+    }
+    return out;
+}
+
+} // namespace veltrane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "proxy/system/KConfigText.h"
+#include "proxy/system/ProxyEndpoint.h"
+#include "proxy/system/ProxyOptionList.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrane {
+
+// What KDE's own proxy settings page writes into kioslaverc for an option list.
+namespace KioProxySettings {
+
+inline constexpr std::string_view FileName = "kioslaverc";
+inline constexpr std::string_view Group = "Proxy Settings";
+
+// KIO's ProxyType values.
+inline constexpr int NoProxy = 0;
+inline constexpr int ManualProxy = 1;
+
+// A manual proxy as the settings page stores it: scheme, host, one blank, port ("http://10.1.2.3 80").
+// The scheme is http for every protocol: the one server is an HTTP proxy, and KIO hands ftp URLs to
+// its HTTP worker when the proxy's scheme says http.
+std::string ProxyValue(const ProxyEndpoint& endpoint);
+
+// The group's entries for the list: the proxy type always; the three proxies, the bypass list and a
+// cleared reverse-exception flag when the list sets a server. Nothing when the server cannot be
+// stored (no usable host and port).
+std::optional<std::vector<KConfigEntry>> Entries(const ProxyOptionList& list);
+
+// The kioslaverc text with the list applied and everything else kept; nothing as for Entries().
+std::optional<std::string> Apply(std::string_view kioslavercText, const ProxyOptionList& list);
+
+} // namespace KioProxySettings
+
+} // namespace veltrane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "proxy/system/MemoryProxyState.h"
+#include "proxy/system/SystemProxyStore.h"
+
+#include <memory>
+
+namespace veltrane {
+
+// A store that keeps the settings in memory, for tests: it accepts every list, and its state,
+// shared with whoever holds it, shows what a desktop store would have been told.
+class MemoryProxyStore final : public SystemProxyStore
+{
+public:
+    // The process-wide state that the store chosen by VELTRANE_PROXY_STORE=memory writes to.
+    static std::shared_ptr<MemoryProxyState> sharedState();
+
+    explicit MemoryProxyStore(std::shared_ptr<MemoryProxyState> state = sharedState());
+
+    bool apply(const ProxyOptionList& list) override;
+    void settingsChanged() override;
+    void refresh() override;
+
+    QString name() const override { return QStringLiteral("memory"); }
+    bool isDesktopStore() const override { return true; }
+
+    const MemoryProxyState& state() const { return *m_state; }
+
+private:
+    std::shared_ptr<MemoryProxyState> m_state;
+};
+
+} // namespace veltrane

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veltrane {
+
+// Host and port of an "address:port" proxy text, for stores that keep them apart.
+struct ProxyEndpoint
+{
+    std::string host; // field 1, blanks around it removed
+    int port = 0;     // field 2, converted and rounded, 1..65535
+
+    friend bool operator==(const ProxyEndpoint&, const ProxyEndpoint&) = default;
+
+    // Splits the text at its colons the way the list's validation does. Nothing when the address is
+    // empty or the port is not a number of 1..65535 after rounding: such a text cannot be stored.
+    static std::optional<ProxyEndpoint> fromProxyText(std::string_view text);
+};
+
+// A number as the list's validation reads it: blanks around it, an optional sign, digits with an
+// optional decimal point and exponent; rounded to the nearest integer, halves to even. Nothing when
+// the text is not such a number or the rounded value does not fit 32 bits.
+std::optional<long> RoundedWholeNumber(std::string_view text);
+
+} // namespace veltrane

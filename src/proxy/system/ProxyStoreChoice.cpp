@@ -1,0 +1,107 @@
+#include "proxy/system/ProxyStoreChoice.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace veltrane {
+
+namespace {
+
+std::string lowered(std::string_view s)
+{
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+bool namesKde(std::string_view desktop)
+{
+    const std::string name = lowered(trimmed(desktop));
+    return name == "kde" || name.starts_with("plasma");
+}
+
+bool isKdeSession(const ProxyStoreEnvironment& env)
+{
+    std::string_view list = env.currentDesktop;
+    while (true) {
+        const std::size_t colon = list.find(':');
+        if (namesKde(list.substr(0, colon))) {
+            return true;
+        }
+        if (colon == std::string_view::npos) {
+            break;
+        }
+        list.remove_prefix(colon + 1);
+    }
+    return namesKde(env.sessionDesktop);
+}
+
+// Printable form of an outside value for a warning line.
+std::string quoted(std::string_view s)
+{
+    std::string out = "\"";
+    for (const char c : s) {
+        out += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+    }
+    return out + "\"";
+}
+
+std::vector<ProxyStoreKind> storesOfDesktop(const ProxyStoreEnvironment& env)
+{
+    if (env.windows) {
+        return {ProxyStoreKind::WinInet};
+    }
+    std::vector<ProxyStoreKind> stores;
+    if (isKdeSession(env)) {
+        stores.push_back(ProxyStoreKind::Kde);
+    }
+    if (env.gnomeSchemaInstalled) {
+        stores.push_back(ProxyStoreKind::Gnome);
+    }
+    return stores;
+}
+
+} // namespace
+
+ProxyStoreChoice ChooseProxyStores(const ProxyStoreEnvironment& env)
+{
+    ProxyStoreChoice choice;
+    const std::string wanted = lowered(trimmed(env.storeOverride));
+    if (wanted == "gnome") {
+        choice.stores = {ProxyStoreKind::Gnome};
+    } else if (wanted == "kde") {
+        choice.stores = {ProxyStoreKind::Kde};
+    } else if (wanted == "memory") {
+        choice.stores = {ProxyStoreKind::Memory};
+    } else if (wanted == "refuse") {
+        choice.stores = {ProxyStoreKind::Refusing};
+    } else {
+        if (!wanted.empty()) {
+            choice.warning = "VELTRANE_PROXY_STORE=" + quoted(env.storeOverride) +
+                             " is not one of gnome, kde, memory, refuse; choosing the store by desktop";
+        }
+        choice.stores = storesOfDesktop(env);
+    }
+    choice.stores.push_back(ProxyStoreKind::Engine);
+    return choice;
+}
+
+bool IsDesktopStore(ProxyStoreKind kind)
+{
+    return kind != ProxyStoreKind::Engine;
+}
+
+} // namespace veltrane

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "proxy/system/ProxyStoreChoice.h"
+#include "proxy/system/ProxyStoreSet.h"
+#include "proxy/system/SystemProxyStore.h"
+
+#include <memory>
+
+namespace veltrane {
+
+// Builds the stores a switch writes to, once, from what ChooseProxyStores() decided.
+class ProxyStoreFactory final
+{
+public:
+    // The process's VELTRANE_PROXY_STORE, XDG_CURRENT_DESKTOP and XDG_SESSION_DESKTOP, and whether
+    // the GNOME proxy schema is installed.
+    static ProxyStoreEnvironment currentEnvironment();
+
+    // The chosen stores for an environment; a warning about the override goes to stderr.
+    static std::unique_ptr<ProxyStoreSet> create(const ProxyStoreEnvironment& environment);
+
+    // One store; null for a kind this platform does not have.
+    static std::unique_ptr<SystemProxyStore> createStore(ProxyStoreKind kind);
+};
+
+} // namespace veltrane

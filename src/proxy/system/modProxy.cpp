@@ -1,0 +1,76 @@
+#include "proxy/system/modProxy.h"
+
+#include <memory>
+
+#include "proxy/system/MemoryProxyStore.h"
+#include "proxy/system/ProxyOptionList.h"
+#include "proxy/system/ProxyStoreFactory.h"
+
+namespace modProxy {
+
+namespace {
+
+std::unique_ptr<veltrane::ProxyStoreSet>& chosenStores()
+{
+    static std::unique_ptr<veltrane::ProxyStoreSet> stores;
+    return stores;
+}
+
+veltrane::ProxyStoreSet& stores()
+{
+    std::unique_ptr<veltrane::ProxyStoreSet>& chosen = chosenStores();
+    if (!chosen) {
+        chosen = veltrane::ProxyStoreFactory::create(veltrane::ProxyStoreFactory::currentEnvironment());
+    }
+    return *chosen;
+}
+
+// Hands the list to the stores, then tells running programs, whatever the stores answered.
+bool Switch(const veltrane::ProxyOptionList& list)
+{
+    veltrane::ProxyStoreSet& set = stores();
+    const bool accepted = set.apply(list);
+    set.settingsChanged();
+    set.refresh();
+    return accepted;
+}
+
+} // namespace
+
+bool SetConnectionOptions(const QString& ConnectionName, const QString& ProxyServer)
+{
+    return Switch(
+        veltrane::ProxyOptionList::forProxy(ConnectionName.toStdString(), ProxyServer.toStdString()));
+}
+
+bool DisableConnectionProxy(const QString& ConnectionName)
+{
+    return Switch(veltrane::ProxyOptionList::forDirect(ConnectionName.toStdString()));
+}
+
+bool HasDesktopStore()
+{
+    return stores().isDesktopStore();
+}
+
+QString StoreDescription()
+{
+    return stores().name();
+}
+
+QString LastStoreError()
+{
+    return stores().lastError();
+}
+
+void ResetStores()
+{
+    chosenStores().reset();
+}
+
+veltrane::MemoryProxyState& MemoryStoreState()
+{
+    return *veltrane::MemoryProxyStore::sharedState();
+}
+
+} // namespace modProxy
