@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -319,6 +320,7 @@ void frmMain::WriteProxyFile(bool mayAsk)
     QString message = QStringLiteral("The proxy list could not be saved to %1: %2.")
                           .arg(backup.writePath, QString::fromStdString(saved.error));
     if (backup.fallbackPath != backup.writePath) {
+        QDir().mkpath(QFileInfo(backup.fallbackPath).absolutePath());
         const auto rescued =
             modFunctions::WriteProxyFileAtomically(backup.fallbackPath.toStdU16String(), m_list->list());
         message += rescued.ok ? QStringLiteral("\r\n\r\nIt was saved to %1 instead.").arg(backup.fallbackPath)

@@ -301,9 +301,13 @@ TEST_F(ListCommands, AMillionEntriesAreRemovedAndSavedWhole)
 {
     QByteArray content;
     content.reserve(20 * 1000000);
-    for (int i = 0; i < 1000000; ++i)
+    qsizetype secondHalf = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        if (i == 500000)
+            secondHalf = content.size();
         content += "10." + QByteArray::number(1 + i / 62500) + '.' + QByteArray::number(1 + (i / 250) % 250) + '.' +
                    QByteArray::number(1 + i % 250) + ":8080\r\n";
+    }
     nextFileName = writeListFile("big.txt", content);
     action(window, "mnuLoadProxy")->trigger();
     ASSERT_EQ(list()->count(), 1000000) << "no limit of 32767 entries";
@@ -315,7 +319,7 @@ TEST_F(ListCommands, AMillionEntriesAreRemovedAndSavedWhole)
     ASSERT_EQ(list()->count(), 500000);
     EXPECT_EQ(list()->address(0), QStringLiteral("10.9.1.1"));
     window->close();
-    EXPECT_EQ(readBackup(), content.mid(content.size() / 2));
+    EXPECT_TRUE(readBackup() == content.mid(secondHalf)) << "the second half, in order";
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include "app/frmMain.h"
 #include "desktop/MessageBox.h"
 #include "proxy/ProxyListModel.h"
+#include "proxy/system/modProxy.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,13 @@ class MainWindowFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The system proxy goes to the in-memory store, whose state the tests read.
+        qputenv("VELTRANE_PROXY_STORE", "memory");
+        modProxy::ResetStores();
+        modProxy::MemoryStoreState().reset();
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VeltraneTest"),
+                  QStringLiteral("VeltraneTest"))
+            .clear();
         ASSERT_TRUE(folder.isValid());
         backup = folder.filePath(QStringLiteral("proxy_backup.txt"));
         MessageBox::setHandler([this](const MessageBox::Call& call) {

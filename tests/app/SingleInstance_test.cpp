@@ -40,7 +40,8 @@ TEST_F(RuntimeFolder, TheLockIsKeptOnlyInAFolderNoOtherUserCanWrite)
     }
 
     qputenv("XDG_RUNTIME_DIR", "/tmp");
-    EXPECT_FALSE(SingleInstance(QStringLiteral("Veltrane")).lockPath().startsWith(QLatin1String("/tmp/")))
+    EXPECT_EQ(QFileInfo(SingleInstance(QStringLiteral("Veltrane")).lockPath()).absolutePath(),
+              QDir(cache).absolutePath())
         << "a shared folder such as /tmp is never used";
 }
 

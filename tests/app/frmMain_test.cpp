@@ -94,8 +94,9 @@ TEST_F(StartUp, ShowsTheWindowBeforeTheListIsReadUnlessStartingMinimized)
         EXPECT_EQ(visibleWhenListRead, !minimized);
         EXPECT_EQ(window->isVisible(), !minimized) << "a minimised start is shown by the entry routine after all steps";
         EXPECT_EQ(action(window, "mnuMinimized")->isChecked(), minimized);
-        if (!minimized)
+        if (!minimized) {
             EXPECT_TRUE(window->isMaximized());
+        }
         window->closeQuietly();
     }
 }
