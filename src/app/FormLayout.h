@@ -14,9 +14,17 @@ inline void PlaceInTwips(QWidget* widget, int left, int top, int width, int heig
                         TwipsToPixels(height, dpiY));
 }
 
-// The forms' fonts: Tahoma where the system has it, otherwise the closest sans-serif face.
+// The forms' fonts: Tahoma and Verdana where the system has them, otherwise faces of about the same
+// width, so captions still fit the fixed places of the controls.
 inline QFont FormFont(const QString& family, double points, bool bold)
 {
+    static const bool substituted = [] {
+        QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+        QFont::insertSubstitutions(QStringLiteral("Verdana"), {QStringLiteral("DejaVu Sans")});
+        return true;
+    }();
+    Q_UNUSED(substituted);
     QFont font(family);
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);

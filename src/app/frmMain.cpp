@@ -85,6 +85,9 @@ void frmMain::createControls()
     setCentralWidget(area);
     createBrowserPane(area);
     createProxySide(area);
+    // Controls keep their places; the window is never made so small that the status bar covers them.
+    const QRect content = area->childrenRect();
+    area->setMinimumSize(content.right() + TwipsToPixels(120, logicalDpiX()), content.bottom() + 1);
 
     m_statusBar = new StatusBar(this);
     setStatusBar(m_statusBar);
