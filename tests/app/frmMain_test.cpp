@@ -3,6 +3,7 @@
 
 #include "app/LoadMinimizedOption.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -57,6 +58,11 @@ TEST_F(StartUp, LeavesPanelsMenusButtonsAndLogAsAFreshStartShows)
         EXPECT_FALSE(child<QPushButton>(window, name)->isEnabled()) << name;
     for (const char* name : {"vbButton1", "Command2", "Command3", "cmdGo"})
         EXPECT_TRUE(child<QPushButton>(window, name)->isEnabled()) << name;
+
+    const auto& proxy = modProxy::MemoryStoreState();
+    EXPECT_EQ(proxy.applyCount, 1) << "the system proxy is turned off once at start";
+    ASSERT_TRUE(proxy.lastList.has_value());
+    EXPECT_EQ(*proxy.lastList, veltrane::ProxyOptionList::forDirect(""));
 
     EXPECT_EQ(child<QLineEdit>(window, "Text1")->text(), QStringLiteral("=> Checking connection to host.."));
     EXPECT_EQ(child<QProgressBar>(window, "ProgressBar1")->value(), 100);
@@ -184,6 +190,8 @@ TEST_F(Shutdown, EveryWayOutTurnsTheProxyOffAndSavesTheList)
         frmMain* window = openWindow();
         context->proxyList()->append(QStringLiteral("10.1.2.3"), QStringLiteral("80"));
         context->proxyList()->append(QStringLiteral("10.1.2.4"), QStringLiteral("8080"));
+        modProxy::SetConnectionOptions(QString(), QStringLiteral("10.1.2.3:80"));
+        ASSERT_TRUE(modProxy::MemoryStoreState().usesProxy());
         std::vector<int> steps;
         QObject::connect(window, &frmMain::unloadStep, [&](int step) { steps.push_back(step); });
 
@@ -191,6 +199,7 @@ TEST_F(Shutdown, EveryWayOutTurnsTheProxyOffAndSavesTheList)
 
         EXPECT_TRUE(window->isUnloaded());
         EXPECT_EQ(steps, (std::vector<int>{2, 3}));
+        EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy()) << "never left on at exit";
         EXPECT_EQ(readBackup(), QByteArray("10.1.2.3:80\r\n10.1.2.4:8080\r\n"));
     }
 }
@@ -258,6 +267,30 @@ TEST_F(Shutdown, AListEditedInTheWindowIsTheSameAfterARestart)
     EXPECT_EQ(context->proxyList()->proxyText(3), QStringLiteral("10.1.2.3:80"));
     windows.last()->close();
     EXPECT_EQ(readBackup(), saved);
+}
+
+TEST_F(Shutdown, EndingFromOutsideWhileADialogIsOpenStillRunsEveryWindowsShutdown)
+{
+    frmMain* first = openWindow();
+    frmMain* second = openWindow();
+    context->proxyList()->append(QStringLiteral("10.1.2.3"), QStringLiteral("80"));
+    modProxy::SetConnectionOptions(QString(), QStringLiteral("10.1.2.3:80"));
+    ASSERT_TRUE(modProxy::MemoryStoreState().usesProxy());
+
+    bool dialogWasOpen = false;
+    QTimer::singleShot(0, [&] {
+        dialogWasOpen = QApplication::activeModalWidget() != nullptr;
+        context->shutDownQuietly(); // what SIGTERM and the end of the session do
+    });
+    child<QPushButton>(first, "vbButton1")->click(); // returns once the dialog was closed
+
+    EXPECT_TRUE(dialogWasOpen);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(first->isUnloaded());
+    EXPECT_TRUE(second->isUnloaded());
+    EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_EQ(readBackup(), QByteArray("10.1.2.3:80\r\n"));
+    EXPECT_TRUE(boxes.empty());
 }
 
 using TwoWindows = MainWindowFixture;
