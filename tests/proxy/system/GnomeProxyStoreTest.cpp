@@ -3,6 +3,10 @@
 #include "GSettingsTool.h"
 #include "proxy/system/ProxyOptionList.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <gtest/gtest.h>
 
 using veltrane::GnomeProxyStore;
@@ -96,6 +100,30 @@ TEST_F(GnomeProxyStoreTest, AnUnusablePortIsRefusedAndNothingIsWritten)
     EXPECT_FALSE(store.lastError().isEmpty());
     EXPECT_EQ(GSettingsGet(Proxy, QStringLiteral("mode")), "'none'");
     expectServer(QStringLiteral("'10.1.2.3'"), QStringLiteral("80"));
+}
+
+// GIO keeps settings in the process when it has no real backend; the store must not call that a
+// success. The backend is chosen once per process, so the check runs in a child of this program.
+TEST(GnomeProxyStoreWithoutBackend, RefusesWhenNoOtherProgramWouldSeeTheChange)
+{
+    if (qEnvironmentVariable("VELTRANE_GNOME_CHILD") == QStringLiteral("memory")) {
+        GnomeProxyStore store;
+        EXPECT_TRUE(GnomeProxyStore::schemaInstalled());
+        EXPECT_FALSE(GnomeProxyStore::available());
+        EXPECT_FALSE(store.apply(ProxyOptionList::forProxy("", "10.1.2.3:80")));
+        EXPECT_FALSE(store.lastError().isEmpty());
+        return;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+    env.insert(QStringLiteral("VELTRANE_GNOME_CHILD"), QStringLiteral("memory"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=GnomeProxyStoreWithoutBackend.*")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    EXPECT_TRUE(child.readAllStandardOutput().contains("[  PASSED  ] 1 test"));
 }
 
 } // namespace

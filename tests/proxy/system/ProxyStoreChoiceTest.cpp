@@ -38,7 +38,7 @@ TEST_P(ProxyStoreChoiceTable, ChoosesTheStoresOfTheEnvironment)
     env.storeOverride = c.storeOverride;
     env.currentDesktop = c.currentDesktop;
     env.sessionDesktop = c.sessionDesktop;
-    env.gnomeSchemaInstalled = c.schema;
+    env.gnomeSettingsWritable = c.schema;
 
     const veltrane::ProxyStoreChoice choice = ChooseProxyStores(env);
     EXPECT_EQ(choice.stores, c.expected);
