@@ -1,13 +1,13 @@
 #include "proxy/system/GnomeProxyStore.h"
 
-#include "GSettingsTool.h"
-#include "proxy/system/ProxyOptionList.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <gtest/gtest.h>
+#include "GSettingsTool.h"
+#include "proxy/system/ProxyOptionList.h"
 
 using veltrane::GnomeProxyStore;
 using veltrane::ProxyOptionList;

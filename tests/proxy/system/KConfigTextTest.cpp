@@ -1,8 +1,8 @@
 #include "proxy/system/KConfigText.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 using veltrane::EscapeKConfigValue;
 using veltrane::KConfigEntry;

@@ -1,6 +1,6 @@
 #include "proxy/system/KdeProxyStore.h"
 
-#include "proxy/system/ProxyOptionList.h"
+#include <gtest/gtest.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,7 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "proxy/system/ProxyOptionList.h"
 
 using veltrane::KdeProxyStore;
 using veltrane::ProxyOptionList;

@@ -1,8 +1,8 @@
 #include "proxy/system/KioProxySettings.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 using veltrane::ProxyOptionList;
 namespace Kio = veltrane::KioProxySettings;

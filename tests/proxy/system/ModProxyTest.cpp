@@ -1,16 +1,16 @@
 #include "proxy/system/modProxy.h"
 
-#include "GSettingsTool.h"
-#include "proxy/system/ProxyOptionList.h"
-#include "proxy/system/ProxyStoreFactory.h"
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QNetworkProxy>
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "GSettingsTool.h"
+#include "proxy/system/ProxyOptionList.h"
+#include "proxy/system/ProxyStoreFactory.h"
 
 using veltrane::ProxyOptionList;
 

@@ -1,9 +1,9 @@
 #include "proxy/system/ProxyEndpoint.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 using veltrane::ProxyEndpoint;
 using veltrane::RoundedWholeNumber;

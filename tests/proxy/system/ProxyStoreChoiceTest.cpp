@@ -1,9 +1,9 @@
 #include "proxy/system/ProxyStoreChoice.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 using veltrane::ChooseProxyStores;
 using veltrane::ProxyStoreEnvironment;

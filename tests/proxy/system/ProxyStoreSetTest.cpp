@@ -1,14 +1,14 @@
 #include "proxy/system/ProxyStoreSet.h"
 
-#include "proxy/system/MemoryProxyStore.h"
-#include "proxy/system/ProxyOptionList.h"
-#include "proxy/system/RefusingProxyStore.h"
-
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "proxy/system/MemoryProxyStore.h"
+#include "proxy/system/ProxyOptionList.h"
+#include "proxy/system/RefusingProxyStore.h"
 
 using namespace veltrane;
 
