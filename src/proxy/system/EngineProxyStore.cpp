@@ -1,8 +1,8 @@
 #include "proxy/system/EngineProxyStore.h"
 
-#include "proxy/system/ProxyEndpoint.h"
-
 #include <QNetworkProxy>
+
+#include "proxy/system/ProxyEndpoint.h"
 
 namespace veltrane {
 

@@ -7,7 +7,9 @@
 // GIO's headers name a field "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
 #undef signals
+#define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gio.h>
+#include <gio/gsettingsbackend.h>
 #pragma pop_macro("signals")
 
 #include <QStringList>
@@ -80,7 +82,23 @@ struct SchemaSettings
     }
 };
 
+// GIO falls back to a backend that keeps settings in this process only when no real one (dconf, or
+// the keyfile that GSETTINGS_BACKEND names) is there; writing to it would report success for a
+// change that no other program ever sees.
+bool persistentBackend()
+{
+    GSettingsBackend* backend = g_settings_backend_get_default();
+    const std::string type = g_type_name(G_TYPE_FROM_INSTANCE(backend));
+    g_object_unref(backend);
+    return type != "GMemorySettingsBackend" && type != "GNullSettingsBackend";
+}
+
 } // namespace
+
+bool GnomeProxyStore::available()
+{
+    return schemaInstalled() && persistentBackend();
+}
 
 bool GnomeProxyStore::schemaInstalled()
 {
@@ -101,6 +119,10 @@ bool GnomeProxyStore::apply(const ProxyOptionList& list)
     const SchemaSettings proxy = SchemaSettings::open(SchemaId);
     if (!proxy.settings) {
         m_error = QStringLiteral("the GSettings schema %1 is not installed").arg(QLatin1String(SchemaId));
+        return false;
+    }
+    if (!persistentBackend()) {
+        m_error = QStringLiteral("GSettings has no backend that stores settings for other programs (dconf)");
         return false;
     }
     QStringList refused;

@@ -14,6 +14,9 @@ public:
     // Whether the schema and its http, https and ftp children are installed. Without them GSettings
     // would abort the process, so the store checks before every use.
     static bool schemaInstalled();
+    // Whether the schema is installed and GSettings stores what is written where other programs
+    // read it; without such a backend GIO keeps settings in this process only.
+    static bool available();
 
     // Set: mode 'manual', the same host and port for http, https and ftp, ignore-hosts [bypass].
     // Direct: mode 'none' only; the hosts stay stored. Written through at once (synced).

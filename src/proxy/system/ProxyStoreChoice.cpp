@@ -68,7 +68,7 @@ std::vector<ProxyStoreKind> storesOfDesktop(const ProxyStoreEnvironment& env)
     if (isKdeSession(env)) {
         stores.push_back(ProxyStoreKind::Kde);
     }
-    if (env.gnomeSchemaInstalled) {
+    if (env.gnomeSettingsWritable) {
         stores.push_back(ProxyStoreKind::Gnome);
     }
     return stores;

@@ -10,10 +10,10 @@ enum class ProxyStoreKind { Gnome, Kde, WinInet, Memory, Refusing, Engine };
 // What the choice of stores depends on, read once from the process by the caller.
 struct ProxyStoreEnvironment
 {
-    std::string storeOverride;  // VELTRANE_PROXY_STORE
-    std::string currentDesktop; // XDG_CURRENT_DESKTOP, a colon-separated list
-    std::string sessionDesktop; // XDG_SESSION_DESKTOP
-    bool gnomeSchemaInstalled = false;
+    std::string storeOverride;          // VELTRANE_PROXY_STORE
+    std::string currentDesktop;         // XDG_CURRENT_DESKTOP, a colon-separated list
+    std::string sessionDesktop;         // XDG_SESSION_DESKTOP
+    bool gnomeSettingsWritable = false; // the GNOME proxy schema and a real GSettings backend
     bool windows = false;
 };
 

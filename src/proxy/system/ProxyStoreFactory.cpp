@@ -22,7 +22,7 @@ ProxyStoreEnvironment ProxyStoreFactory::currentEnvironment()
 #ifdef Q_OS_WIN
     env.windows = true;
 #else
-    env.gnomeSchemaInstalled = GnomeProxyStore::schemaInstalled();
+    env.gnomeSettingsWritable = GnomeProxyStore::available();
 #endif
     return env;
 }

@@ -13,7 +13,7 @@ class ProxyStoreFactory final
 {
 public:
     // The process's VELTRANE_PROXY_STORE, XDG_CURRENT_DESKTOP and XDG_SESSION_DESKTOP, and whether
-    // the GNOME proxy schema is installed.
+    // the GNOME proxy settings can be written (schema and a real GSettings backend installed).
     static ProxyStoreEnvironment currentEnvironment();
 
     // The chosen stores for an environment; a warning about the override goes to stderr.

@@ -1,8 +1,8 @@
 #include "proxy/system/ProxyStoreSet.h"
 
-#include <QStringList>
-
 #include <utility>
+
+#include <QStringList>
 
 namespace veltrane {
 

@@ -1,0 +1,107 @@
+#include "proxy/system/KConfigText.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+using veltrane::EscapeKConfigValue;
+using veltrane::KConfigEntry;
+using veltrane::SetKConfigGroupEntries;
+
+namespace {
+
+const std::vector<KConfigEntry> ProxyEntries = {{"ProxyType", "1"}, {"httpProxy", "http://10.1.2.3 80"}};
+
+TEST(KConfigText, AddsTheGroupToAnEmptyFile)
+{
+    EXPECT_EQ(SetKConfigGroupEntries("", "Proxy Settings", ProxyEntries),
+              "[Proxy Settings]\nProxyType=1\nhttpProxy=http://10.1.2.3 80\n");
+}
+
+TEST(KConfigText, AddsAMissingGroupAfterTheOthersWithABlankLine)
+{
+    const std::string text = "ConnectTimeout=20\n\n[Cache]\nUseCache=true";
+    EXPECT_EQ(SetKConfigGroupEntries(text, "Proxy Settings", ProxyEntries),
+              "ConnectTimeout=20\n\n[Cache]\nUseCache=true\n\n"
+              "[Proxy Settings]\nProxyType=1\nhttpProxy=http://10.1.2.3 80\n");
+}
+
+TEST(KConfigText, ReplacesKeysInPlaceAndKeepsEverythingElse)
+{
+    const std::string text = "# written by hand\n"
+                             "ProxyType=9\n" // the default group's key of the same name is another entry
+                             "\n"
+                             "[Proxy Settings]\n"
+                             "# my proxy\n"
+                             "httpProxy = http://old 3128\n"
+                             "httpProxy[de]=http://alt 1\n"
+                             "socksProxy=socks://s 1080\n"
+                             "ProxyType[$e]=$TYPE\n"
+                             "\n"
+                             "[Proxy  Settings]\n"
+                             "ProxyType=7\n"
+                             "[Proxy Settings][Sub]\n"
+                             "httpProxy=sub\n";
+    EXPECT_EQ(SetKConfigGroupEntries(text, "Proxy Settings", ProxyEntries), "# written by hand\n"
+                                                                            "ProxyType=9\n"
+                                                                            "\n"
+                                                                            "[Proxy Settings]\n"
+                                                                            "# my proxy\n"
+                                                                            "httpProxy=http://10.1.2.3 80\n"
+                                                                            "httpProxy[de]=http://alt 1\n"
+                                                                            "socksProxy=socks://s 1080\n"
+                                                                            "ProxyType=1\n"
+                                                                            "\n"
+                                                                            "[Proxy  Settings]\n"
+                                                                            "ProxyType=7\n"
+                                                                            "[Proxy Settings][Sub]\n"
+                                                                            "httpProxy=sub\n");
+}
+
+TEST(KConfigText, AddsMissingKeysAtTheEndOfTheGroupBeforeTheNextOne)
+{
+    const std::string text = "[Proxy Settings]\nhttpProxy=old\n\n[Other]\nkey=value\n";
+    EXPECT_EQ(SetKConfigGroupEntries(text, "Proxy Settings", ProxyEntries),
+              "[Proxy Settings]\nhttpProxy=http://10.1.2.3 80\nProxyType=1\n\n[Other]\nkey=value\n");
+}
+
+TEST(KConfigText, AddsToAGroupThatEndsTheFileWithoutALineBreak)
+{
+    EXPECT_EQ(SetKConfigGroupEntries("[A]\nx=1\n[Proxy Settings]", "Proxy Settings", {{"ProxyType", "0"}}),
+              "[A]\nx=1\n[Proxy Settings]\nProxyType=0\n");
+    EXPECT_EQ(
+        SetKConfigGroupEntries("[Proxy Settings]\nNoProxyFor=x", "Proxy Settings", {{"ProxyType", "0"}}),
+        "[Proxy Settings]\nNoProxyFor=x\nProxyType=0\n");
+}
+
+TEST(KConfigText, SetsTheKeyInEveryPieceOfAGroupThatAppearsTwice)
+{
+    const std::string text = "[Proxy Settings]\nProxyType=1\n[X]\n[Proxy Settings]\nProxyType=3\n";
+    EXPECT_EQ(SetKConfigGroupEntries(text, "Proxy Settings", {{"ProxyType", "0"}}),
+              "[Proxy Settings]\nProxyType=0\n[X]\n[Proxy Settings]\nProxyType=0\n");
+}
+
+TEST(KConfigText, KeepsWindowsLineBreaks)
+{
+    EXPECT_EQ(SetKConfigGroupEntries("[Proxy Settings]\r\nProxyType=1\r\n[A]\r\n", "Proxy Settings",
+                                     {{"ProxyType", "0"}, {"NoProxyFor", "local"}}),
+              "[Proxy Settings]\r\nProxyType=0\r\nNoProxyFor=local\n[A]\r\n");
+}
+
+TEST(KConfigText, AValueCannotStartANewLineKeyOrGroup)
+{
+    const std::string out =
+        SetKConfigGroupEntries("", "Proxy Settings", {{"NoProxyFor", "a\n[Evil]\nProxyType=1"}});
+    EXPECT_EQ(out, "[Proxy Settings]\nNoProxyFor=a\\n[Evil]\\nProxyType=1\n");
+}
+
+TEST(KConfigText, EscapesValuesAsKConfigReadsThem)
+{
+    EXPECT_EQ(EscapeKConfigValue("http://10.1.2.3 80"), "http://10.1.2.3 80");
+    EXPECT_EQ(EscapeKConfigValue(" a b "), "\\sa b\\s");
+    EXPECT_EQ(EscapeKConfigValue("c:\\x\ty\r"), "c:\\\\x\\ty\\r");
+    EXPECT_EQ(EscapeKConfigValue(std::string("a\x01", 2)), "a\\x01");
+    EXPECT_EQ(EscapeKConfigValue(""), "");
+}
+
+} // namespace
