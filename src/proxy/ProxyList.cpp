@@ -197,6 +197,16 @@ void ProxyList::removeAt(std::size_t row)
     compactIfWasteful();
 }
 
+void ProxyList::truncate(std::size_t rows)
+{
+    if (rows >= m_entries.size())
+        return;
+    for (std::size_t row = rows; row < m_entries.size(); ++row)
+        m_liveBytes -= textLength(m_entries[row]);
+    m_entries.resize(rows);
+    compactIfWasteful();
+}
+
 void ProxyList::clear()
 {
     // A cleared list of a million entries should give its memory back, not keep it reserved.
