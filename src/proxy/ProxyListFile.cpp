@@ -130,9 +130,7 @@ ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& content
     }
 
     result.status = ReadStatus::Unreadable;
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::fstat(fd, &info) != 0) {
         result.error = Reason(errno);
     } else if (S_ISDIR(info.st_mode)) {
@@ -204,9 +202,7 @@ WriteResult WriteProxyFileAtomically(const std::filesystem::path& path, const ve
         folder = ".";
 
     // The temporary file starts with the mode of the file it replaces, or the usual mode of a new one.
-    struct stat old
-    {
-    };
+    struct stat old = {};
     const bool hadFile = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 
     std::filesystem::path temporary;
@@ -230,8 +226,15 @@ WriteResult WriteProxyFileAtomically(const std::filesystem::path& path, const ve
         error = errno;
         step = "setting the mode of";
     }
-    if (ok)
-        ok = FormatInChunks(list, [&](std::string_view chunk) { return WriteAll(fd, chunk, error); });
+    if (ok) {
+        // The save runs during shutdown: running out of memory is a failed save, not a crash.
+        try {
+            ok = FormatInChunks(list, [&](std::string_view chunk) { return WriteAll(fd, chunk, error); });
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            error = ENOMEM;
+        }
+    }
     if (ok && ::fsync(fd) != 0) {
         ok = false;
         error = errno;
@@ -328,18 +331,23 @@ WriteResult WriteProxyFileAtomically(const std::filesystem::path& path, const ve
     }
 
     int error = 0;
-    bool ok = FormatInChunks(list, [&](std::string_view chunk) {
-        while (!chunk.empty()) {
-            const unsigned piece = static_cast<unsigned>(std::min<std::size_t>(chunk.size(), 1u << 30));
-            const int n = ::_write(fd, chunk.data(), piece);
-            if (n < 0) {
-                error = errno;
-                return false;
+    bool ok = false;
+    try {
+        ok = FormatInChunks(list, [&](std::string_view chunk) {
+            while (!chunk.empty()) {
+                const unsigned piece = static_cast<unsigned>(std::min<std::size_t>(chunk.size(), 1u << 30));
+                const int n = ::_write(fd, chunk.data(), piece);
+                if (n < 0) {
+                    error = errno;
+                    return false;
+                }
+                chunk.remove_prefix(static_cast<std::size_t>(n));
             }
-            chunk.remove_prefix(static_cast<std::size_t>(n));
-        }
-        return true;
-    });
+            return true;
+        });
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    }
     if (ok && ::_commit(fd) != 0) {
         ok = false;
         error = errno;
