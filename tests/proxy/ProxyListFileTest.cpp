@@ -222,6 +222,9 @@ TEST_F(ProxyListFile, UnreadableFileAddsNothingAndSaysWhy)
 // The limit is set in a child process so that it does not reach the test itself.
 TEST_F(ProxyListFile, FileTooBigForMemoryAddsNothing)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer dies of a memory limit instead of reporting it";
+#endif
     {
         std::ofstream out(file("big.txt"), std::ios::binary);
         const std::string block = FormatProxyFile(NumberedList(10000));
