@@ -389,7 +389,10 @@ TEST_F(ProxyListFile, KillDuringTheSaveLeavesAWholeFile)
         (content == oldContent ? sawOld : sawNew)++;
     }
     // Which moments fall before and after the rename depends on the machine; say what was seen.
-    std::cout << "kills that left the old file: " << sawOld << ", the new file: " << sawNew << "\n";
+    // Temporary files left behind show kills that landed while the new content was being written.
+    const auto leftovers = FolderEntries(m_folder).size() - 1;
+    std::cout << "kills that left the old file: " << sawOld << ", the new file: " << sawNew
+              << "; kills during the write: " << leftovers << "\n";
 }
 
 } // namespace
