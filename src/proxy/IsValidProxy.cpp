@@ -31,6 +31,18 @@ constexpr std::int64_t ExponentCap = 1'000'000;
 // 0 or below, which every caller refuses, so they report 0; values above Saturated report Saturated.
 bool RoundNumber(Iter begin, Iter end, std::uint32_t& rounded)
 {
+    // Nearly every number in a proxy list is a few plain digits.
+    if (begin != end && end - begin <= 5) {
+        std::uint32_t value = 0;
+        Iter q = begin;
+        while (q != end && IsDigit(*q))
+            value = value * 10 + static_cast<std::uint32_t>(*q++ - '0');
+        if (q == end) {
+            rounded = value;
+            return true;
+        }
+    }
+
     Iter p = begin;
     while (p != end && IsBlank(*p))
         ++p;

@@ -1,9 +1,16 @@
 #include "proxy/ProxyList.h"
 
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace veltrane {
 
@@ -45,6 +52,61 @@ std::uint64_t HashText(std::string_view text)
     h ^= h >> 33;
     return h;
 }
+
+inline void Prefetch(const void* p)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+// A zero-filled array for the duplicate table. On Linux it asks for huge pages: the table is tens of
+// megabytes probed at random, and with 4 KiB pages nearly every probe would also miss the TLB.
+template <typename T> class ZeroedBuffer
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    explicit ZeroedBuffer(std::size_t count) : m_bytes(count * sizeof(T))
+    {
+#ifdef __linux__
+        constexpr std::size_t HugePage = std::size_t{2} << 20;
+        if (m_bytes >= HugePage) {
+            m_bytes = (m_bytes + HugePage - 1) / HugePage * HugePage;
+            m_data = static_cast<T*>(std::aligned_alloc(HugePage, m_bytes));
+            if (m_data)
+                ::madvise(m_data, m_bytes, MADV_HUGEPAGE);
+        }
+#endif
+        if (!m_data)
+            m_data = static_cast<T*>(std::malloc(m_bytes));
+        if (!m_data)
+            throw std::bad_alloc();
+        std::memset(static_cast<void*>(m_data), 0, m_bytes);
+    }
+    ~ZeroedBuffer()
+    {
+        release();
+    }
+    ZeroedBuffer(const ZeroedBuffer&) = delete;
+    ZeroedBuffer& operator=(const ZeroedBuffer&) = delete;
+
+    T& operator[](std::size_t i)
+    {
+        return m_data[i];
+    }
+    void release()
+    {
+        std::free(m_data);
+        m_data = nullptr;
+    }
+
+private:
+    T* m_data = nullptr;
+    std::size_t m_bytes;
+};
 
 template <typename T> void ShrinkIfSpare(T& container)
 {
@@ -135,6 +197,16 @@ void ProxyList::removeAt(std::size_t row)
     compactIfWasteful();
 }
 
+void ProxyList::truncate(std::size_t rows)
+{
+    if (rows >= m_entries.size())
+        return;
+    for (std::size_t row = rows; row < m_entries.size(); ++row)
+        m_liveBytes -= textLength(m_entries[row]);
+    m_entries.resize(rows);
+    compactIfWasteful();
+}
+
 void ProxyList::clear()
 {
     // A cleared list of a million entries should give its memory back, not keep it reserved.
@@ -171,13 +243,31 @@ template <typename Index> std::size_t ProxyList::removeDuplicatesWith()
     while (capacity < n + n / 3 + 1)
         capacity *= 2;
     const std::size_t mask = capacity - 1;
-    std::vector<Slot> table(capacity, Slot{0, 0});
+    ZeroedBuffer<Slot> table(capacity);
+
+    const auto hashOf = [this](std::size_t row) {
+        const Entry& e = m_entries[row];
+        return HashText(std::string_view(m_text.data() + e.offset, e.addressLength));
+    };
+    // The table is far larger than the caches, so nearly every first probe misses. Hashing a few
+    // rows ahead and prefetching their slots lets those misses overlap instead of queueing.
+    constexpr std::size_t Ahead = 16;
+    std::uint64_t ahead[Ahead];
+    for (std::size_t row = 0; row < Ahead && row < n; ++row) {
+        ahead[row] = hashOf(row);
+        Prefetch(&table[ahead[row] & mask]);
+    }
 
     std::size_t kept = 0;
     for (std::size_t row = 0; row < n; ++row) {
         const Entry entry = m_entries[row];
-        const std::string_view text(m_text.data() + entry.offset, entry.addressLength);
-        const std::uint64_t hash = HashText(text);
+        const std::uint64_t hash = ahead[row % Ahead];
+        if (row + Ahead < n) {
+            // Rows ahead of `row` have not been moved yet: kept rows only go to positions <= row.
+            ahead[row % Ahead] = hashOf(row + Ahead);
+            Prefetch(&table[ahead[row % Ahead] & mask]);
+        }
+        const char* const text = m_text.data() + entry.offset;
         const auto tag = static_cast<Index>(hash >> 32);
 
         bool duplicate = false;
@@ -190,7 +280,7 @@ template <typename Index> std::size_t ProxyList::removeDuplicatesWith()
                 continue;
             const Entry& other = m_entries[static_cast<std::size_t>(s.rowPlusOne - 1)];
             if (other.addressLength == entry.addressLength &&
-                std::memcmp(m_text.data() + other.offset, text.data(), text.size()) == 0) {
+                std::memcmp(m_text.data() + other.offset, text, entry.addressLength) == 0) {
                 duplicate = true;
                 break;
             }
@@ -206,7 +296,7 @@ template <typename Index> std::size_t ProxyList::removeDuplicatesWith()
 
     const std::size_t removed = n - kept;
     m_entries.resize(kept);
-    table = std::vector<Slot>(); // give the table back before compaction touches the arena
+    table.release(); // give the table back before compaction touches the arena
     compactIfWasteful();
     return removed;
 }

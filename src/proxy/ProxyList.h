@@ -35,6 +35,8 @@ public:
     // Removes the rows whose flag is set (flags.size() == size()), keeping the order of the rest.
     void removeFlagged(const std::vector<bool>& flags);
     void removeAt(std::size_t row);
+    // Removes the entries from position `rows` on (no change when the list is not longer).
+    void truncate(std::size_t rows);
     void clear();
 
     // Keeps the first entry of every address (with its port) and drops the later ones, in linear time.

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 
@@ -13,6 +15,13 @@
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,6 +83,8 @@ std::string TemporaryName(const std::filesystem::path& target)
 
 std::size_t AppendProxyLines(std::string_view text, veltrane::ProxyList& list)
 {
+    if (text.empty())
+        return 0;
     // One reservation up front: a line never stores more than its own bytes. Room that invalid
     // lines leave unused is never touched, so it costs address space, not memory.
     list.reserve(list.size() + CountLines(text), list.textBytes() + text.size());
@@ -119,9 +130,7 @@ ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& content
     }
 
     result.status = ReadStatus::Unreadable;
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::fstat(fd, &info) != 0) {
         result.error = Reason(errno);
     } else if (S_ISDIR(info.st_mode)) {
@@ -193,9 +202,7 @@ WriteResult WriteProxyFileAtomically(const std::filesystem::path& path, const ve
         folder = ".";
 
     // The temporary file starts with the mode of the file it replaces, or the usual mode of a new one.
-    struct stat old
-    {
-    };
+    struct stat old = {};
     const bool hadFile = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 
     std::filesystem::path temporary;
@@ -219,8 +226,15 @@ WriteResult WriteProxyFileAtomically(const std::filesystem::path& path, const ve
         error = errno;
         step = "setting the mode of";
     }
-    if (ok)
-        ok = FormatInChunks(list, [&](std::string_view chunk) { return WriteAll(fd, chunk, error); });
+    if (ok) {
+        // The save runs during shutdown: running out of memory is a failed save, not a crash.
+        try {
+            ok = FormatInChunks(list, [&](std::string_view chunk) { return WriteAll(fd, chunk, error); });
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            error = ENOMEM;
+        }
+    }
     if (ok && ::fsync(fd) != 0) {
         ok = false;
         error = errno;
@@ -317,18 +331,23 @@ WriteResult WriteProxyFileAtomically(const std::filesystem::path& path, const ve
     }
 
     int error = 0;
-    bool ok = FormatInChunks(list, [&](std::string_view chunk) {
-        while (!chunk.empty()) {
-            const unsigned piece = static_cast<unsigned>(std::min<std::size_t>(chunk.size(), 1u << 30));
-            const int n = ::_write(fd, chunk.data(), piece);
-            if (n < 0) {
-                error = errno;
-                return false;
+    bool ok = false;
+    try {
+        ok = FormatInChunks(list, [&](std::string_view chunk) {
+            while (!chunk.empty()) {
+                const unsigned piece = static_cast<unsigned>(std::min<std::size_t>(chunk.size(), 1u << 30));
+                const int n = ::_write(fd, chunk.data(), piece);
+                if (n < 0) {
+                    error = errno;
+                    return false;
+                }
+                chunk.remove_prefix(static_cast<std::size_t>(n));
             }
-            chunk.remove_prefix(static_cast<std::size_t>(n));
-        }
-        return true;
-    });
+            return true;
+        });
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    }
     if (ok && ::_commit(fd) != 0) {
         ok = false;
         error = errno;
@@ -338,14 +357,13 @@ WriteResult WriteProxyFileAtomically(const std::filesystem::path& path, const ve
         error = errno;
     }
     std::error_code ec;
-    if (ok) {
-        // Replaces an existing file in one step (MoveFileEx with REPLACE_EXISTING underneath).
-        std::filesystem::rename(temporary, path, ec);
-        if (ec) {
-            std::filesystem::remove(temporary, ec);
-            result.error = "replacing " + path.string() + ": " + ec.message();
-            return result;
-        }
+    // Replaces an existing file in one step, and returns only once the move is on the disk.
+    if (ok &&
+        !::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const std::error_code moveError(static_cast<int>(::GetLastError()), std::system_category());
+        std::filesystem::remove(temporary, ec);
+        result.error = "replacing " + path.string() + ": " + moveError.message();
+        return result;
     }
     if (!ok) {
         std::filesystem::remove(temporary, ec);
@@ -360,11 +378,22 @@ WriteResult WriteProxyFileAtomically(const std::filesystem::path& path, const ve
 
 ReadResult AppendProxyFile(const std::filesystem::path& path, veltrane::ProxyList& list)
 {
-    std::string content;
-    ReadResult result = ReadWholeFile(path, content);
-    if (result.status != ReadStatus::Read)
-        return result;
-    result.appended = AppendProxyLines(content, list);
+    // A file too big for the memory left is unreadable too; it must neither stop the program nor
+    // leave part of itself in the list.
+    const std::size_t before = list.size();
+    ReadResult result;
+    try {
+        std::string content;
+        result = ReadWholeFile(path, content);
+        if (result.status == ReadStatus::Read)
+            result.appended = AppendProxyLines(content, list);
+    } catch (const std::bad_alloc&) {
+        list.truncate(before);
+        result = ReadResult{ReadStatus::Unreadable, 0, Reason(ENOMEM)};
+    } catch (const std::length_error&) {
+        list.truncate(before);
+        result = ReadResult{ReadStatus::Unreadable, 0, Reason(EFBIG)};
+    }
     return result;
 }
 

@@ -24,7 +24,8 @@ struct ReadResult
 };
 
 // Reads a whole proxy list file and appends its valid entries. A file that cannot be opened or read
-// adds nothing at all.
+// adds nothing at all: that includes a folder, a pipe or a device (only regular files are read) and a
+// file too big for the memory left. No file at the path (or a missing folder on the way) is Missing.
 ReadResult AppendProxyFile(const std::filesystem::path& path, veltrane::ProxyList& list);
 
 // The file's content for a list: every entry as "address:port" CR LF; an empty list gives "".
@@ -37,6 +38,10 @@ struct WriteResult
 };
 
 // Replaces the file atomically: a crash or kill during the save leaves the old file or the new one.
+// The new content goes to a temporary file beside it, is flushed to the disk and renamed over the
+// file; on failure the temporary file is removed and `error` names the step, the file and the
+// system's reason. The new file keeps the old one's permissions; a symbolic link stays a link and
+// the file it points to is replaced.
 WriteResult WriteProxyFileAtomically(const std::filesystem::path& path, const veltrane::ProxyList& list);
 
 } // namespace modFunctions

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -75,6 +77,34 @@ std::vector<std::string> FolderEntries(const fs::path& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Runs `body` in a child process, for limits that must not reach the test itself. Succeeds when the
+// child returned true; an exception or a crash in the child fails.
+::testing::AssertionResult InChild(const std::function<bool()>& body)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return ::testing::AssertionFailure() << "fork failed";
+    if (child == 0) {
+        bool fine = false;
+        try {
+            fine = body();
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(fine ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child)
+        return ::testing::AssertionFailure() << "waitpid failed";
+    if (WIFSIGNALED(status))
+        return ::testing::AssertionFailure() << "the child died of signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == 3)
+        return ::testing::AssertionFailure() << "the child ended with an exception";
+    if (WEXITSTATUS(status) != 0)
+        return ::testing::AssertionFailure() << "the child's checks failed";
+    return ::testing::AssertionSuccess();
 }
 
 // A folder of its own for every test, removed afterwards.
@@ -188,6 +218,33 @@ TEST_F(ProxyListFile, UnreadableFileAddsNothingAndSaysWhy)
     }
 }
 
+// A file bigger than the memory the process may still take: unreadable, and the program goes on.
+// The limit is set in a child process so that it does not reach the test itself.
+TEST_F(ProxyListFile, FileTooBigForMemoryAddsNothing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer dies of a memory limit instead of reporting it";
+#endif
+    {
+        std::ofstream out(file("big.txt"), std::ios::binary);
+        const std::string block = FormatProxyFile(NumberedList(10000));
+        for (int i = 0; i < 200; ++i)
+            out << block; // 2,000,000 lines, about 40 MB
+    }
+    EXPECT_TRUE(InChild([&] {
+        ProxyList list = NumberedList(3);
+        std::ifstream statm("/proc/self/statm");
+        std::size_t pages = 0;
+        statm >> pages;
+        const rlim_t room = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (16 << 20);
+        const rlimit limit{room, room};
+        ::setrlimit(RLIMIT_AS, &limit);
+        const auto result = AppendProxyFile(file("big.txt"), list);
+        return result.status == ReadStatus::Unreadable && result.appended == 0 && !result.error.empty() &&
+               list.size() == 3 && list.address(2) == "10.1.1.3";
+    }));
+}
+
 // --- Writing -----------------------------------------------------------------------------------
 
 TEST(FormatProxyFile, OneCrLfLinePerEntryInOrder)
@@ -275,19 +332,13 @@ TEST_F(ProxyListFile, WriteThatRunsOutOfSpaceKeepsTheOldFile)
     WriteRaw(file("proxy_backup.txt"), old);
     const ProxyList big = NumberedList(100000);
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    EXPECT_TRUE(InChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{64 * 1024, 64 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const auto result = WriteProxyFileAtomically(file("proxy_backup.txt"), big);
-        ::_exit(!result.ok && !result.error.empty() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed save was not reported as a failure";
+        return !result.ok && !result.error.empty();
+    })) << "the failed save must be reported as a failure";
     EXPECT_EQ(ReadAll(file("proxy_backup.txt")), old);
     EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"proxy_backup.txt"});
 }
@@ -338,7 +389,10 @@ TEST_F(ProxyListFile, KillDuringTheSaveLeavesAWholeFile)
         (content == oldContent ? sawOld : sawNew)++;
     }
     // Which moments fall before and after the rename depends on the machine; say what was seen.
-    std::cout << "kills that left the old file: " << sawOld << ", the new file: " << sawNew << "\n";
+    // Temporary files left behind show kills that landed while the new content was being written.
+    const auto leftovers = FolderEntries(m_folder).size() - 1;
+    std::cout << "kills that left the old file: " << sawOld << ", the new file: " << sawNew
+              << "; kills during the write: " << leftovers << "\n";
 }
 
 } // namespace

@@ -101,6 +101,18 @@ TEST(ProxyList, HoldsMoreThan32767Entries)
     EXPECT_EQ(list.size(), 69999u);
 }
 
+TEST(ProxyList, TruncateDropsTheTail)
+{
+    ProxyList list = ListOf({{"1.1.1.1", "1"}, {"2.2.2.2", "2"}, {"3.3.3.3", "3"}});
+    list.truncate(5);
+    EXPECT_EQ(list.size(), 3u);
+    list.truncate(1);
+    EXPECT_EQ(RowsOf(list), (Rows{{"1.1.1.1", "1"}}));
+    EXPECT_EQ(list.textBytes(), 9u);
+    list.append("4.4.4.4", "4");
+    EXPECT_EQ(RowsOf(list), (Rows{{"1.1.1.1", "1"}, {"4.4.4.4", "4"}}));
+}
+
 TEST(ProxyList, ClearEmptiesTheList)
 {
     ProxyList list = ListOf({{"10.1.2.3", "80"}, {"10.1.2.4", "81"}});
