@@ -19,9 +19,4 @@ struct ProxyEndpoint
     static std::optional<ProxyEndpoint> fromProxyText(std::string_view text);
 };
 
-// A number as the list's validation reads it: blanks around it, an optional sign, digits with an
-// optional decimal point and exponent; rounded to the nearest integer, halves to even. Nothing when
-// the text is not such a number or the rounded value does not fit 32 bits.
-std::optional<long> RoundedWholeNumber(std::string_view text);
-
 } // namespace veltrane

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 using veltrane::ProxyEndpoint;
-using veltrane::RoundedWholeNumber;
 
 namespace {
 
@@ -62,16 +61,5 @@ INSTANTIATE_TEST_SUITE_P(
                       // no address
                       SplitCase{":80", std::nullopt}, SplitCase{"  :80", std::nullopt},
                       SplitCase{"", std::nullopt}));
-
-TEST(RoundedWholeNumber, KeepsToThirtyTwoBits)
-{
-    EXPECT_EQ(RoundedWholeNumber("2147483647"), 2147483647L);
-    EXPECT_EQ(RoundedWholeNumber("-2147483648"), -2147483648L);
-    EXPECT_EQ(RoundedWholeNumber("2147483647.4"), 2147483647L);
-    EXPECT_FALSE(RoundedWholeNumber("2147483647.5").has_value());
-    EXPECT_FALSE(RoundedWholeNumber("2147483648").has_value());
-    EXPECT_EQ(RoundedWholeNumber(" -2.5 "), -2L);
-    EXPECT_EQ(RoundedWholeNumber("-3.5"), -4L);
-}
 
 } // namespace
