@@ -16,8 +16,7 @@ public:
 
 } // namespace
 
-ActivityLog::ActivityLog(QWidget* parent)
-    : QListWidget(parent)
+ActivityLog::ActivityLog(QWidget* parent) : QListWidget(parent)
 {
     setObjectName(QStringLiteral("log"));
     setSortingEnabled(true);

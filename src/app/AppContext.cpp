@@ -9,12 +9,9 @@
 #include <utility>
 
 AppContext::AppContext(QString applicationName, BackupFile backupFile, QObject* parent)
-    : QObject(parent)
-    , m_applicationName(std::move(applicationName))
-    , m_backupFile(std::move(backupFile))
-    , m_list(new ProxyListModel(this))
-{
-}
+    : QObject(parent), m_applicationName(std::move(applicationName)), m_backupFile(std::move(backupFile)),
+      m_list(new ProxyListModel(this))
+{}
 
 bool AppContext::takeBackupRead()
 {

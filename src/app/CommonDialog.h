@@ -15,7 +15,7 @@ public:
     static constexpr int OFN_EXPLORER = 0x80000;
 
     int Flags = 0;
-    QString Filter;      // "description|pattern" pairs
+    QString Filter; // "description|pattern" pairs
     QString DialogTitle;
     QString InitDir;
     QString FileName;

@@ -16,7 +16,9 @@ namespace {
 QString privateFolder()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (!runtime.isEmpty() && ::lstat(runtime.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
         info.st_uid == ::geteuid() && (info.st_mode & 077) == 0)
         return QFile::decodeName(runtime);
@@ -27,8 +29,7 @@ QString privateFolder()
 
 SingleInstance::SingleInstance(const QString& applicationName)
     : m_path(QDir(privateFolder()).filePath(applicationName + QStringLiteral(".lock")))
-{
-}
+{}
 
 SingleInstance::~SingleInstance() = default;
 

@@ -7,9 +7,7 @@
 #include <QTime>
 #include <QTimer>
 
-StatusBar::StatusBar(QWidget* parent)
-    : QStatusBar(parent)
-    , m_clock(new QTimer(this))
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent), m_clock(new QTimer(this))
 {
     setObjectName(QStringLiteral("StatusBar"));
     const int widthsInTwips[] = {3000, 1200, 1440, 1440};

@@ -5,8 +5,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-Toolbar::Toolbar(QWidget* parent)
-    : QWidget(parent)
+Toolbar::Toolbar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("JCToolbar1"));
     setAutoFillBackground(true);

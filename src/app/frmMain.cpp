@@ -54,9 +54,7 @@ QString countText(int count)
 } // namespace
 
 frmMain::frmMain(AppContext* context, QWidget* parent)
-    : QMainWindow(parent)
-    , m_context(context)
-    , m_list(context->proxyList())
+    : QMainWindow(parent), m_context(context), m_list(context->proxyList())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Veltrane - Anonymous Web Surfing"));
@@ -182,33 +180,39 @@ void frmMain::createMenus()
     m_mnuFile->addSeparator();
     m_mnuLoadProxy = addItem(m_mnuFile, QStringLiteral("mnuLoadProxy"), QStringLiteral("Load Proxy List"));
     m_mnuFile->addSeparator();
-    m_mnuDisableProxy1 = addItem(m_mnuFile, QStringLiteral("mnuDisableProxy1"), QStringLiteral("Turn Proxy Off"));
+    m_mnuDisableProxy1 =
+        addItem(m_mnuFile, QStringLiteral("mnuDisableProxy1"), QStringLiteral("Turn Proxy Off"));
     m_mnuDisableProxy1->setEnabled(false);
     m_mnuFile->addSeparator();
     m_mnuExit = addItem(m_mnuFile, QStringLiteral("mnuExit"), QStringLiteral("Exit"));
 
     m_mnuOptions = new QMenu(this);
     m_mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
-    m_mnuMinimized = addItem(m_mnuOptions, QStringLiteral("mnuMinimized"), QStringLiteral("Start Veltrane Minimized"));
+    m_mnuMinimized =
+        addItem(m_mnuOptions, QStringLiteral("mnuMinimized"), QStringLiteral("Start Veltrane Minimized"));
     m_mnuMinimized->setCheckable(true);
     m_chk = addItem(m_mnuOptions, QStringLiteral("chk"), QStringLiteral("Check latest version"));
 
     m_mnuListview = new QMenu(this);
     m_mnuListview->setObjectName(QStringLiteral("mnuListview"));
-    m_mnuUseProxy = addItem(m_mnuListview, QStringLiteral("mnuUseProxy"), QStringLiteral("Use Selected Proxy"));
+    m_mnuUseProxy =
+        addItem(m_mnuListview, QStringLiteral("mnuUseProxy"), QStringLiteral("Use Selected Proxy"));
     m_mnuListview->addSeparator();
     m_mnuRemoveProxy =
         addItem(m_mnuListview, QStringLiteral("mnuRemoveProxy"), QStringLiteral("Remove Selected Proxies"));
-    m_mnuRemoveAll = addItem(m_mnuListview, QStringLiteral("mnuRemoveAll"), QStringLiteral("Remove All Proxies"));
+    m_mnuRemoveAll =
+        addItem(m_mnuListview, QStringLiteral("mnuRemoveAll"), QStringLiteral("Remove All Proxies"));
 
     m_mnuSystray = new QMenu(this);
     m_mnuSystray->setObjectName(QStringLiteral("mnuSystray"));
     m_mnuSetProxy = addItem(m_mnuSystray, QStringLiteral("mnuSetProxy"), QStringLiteral("Set Proxy"));
     m_mnuSetProxy->setCheckable(true);
-    m_mnuSetRandom = addItem(m_mnuSystray, QStringLiteral("mnuSetRandom"), QStringLiteral("Set Random Proxy"));
+    m_mnuSetRandom =
+        addItem(m_mnuSystray, QStringLiteral("mnuSetRandom"), QStringLiteral("Set Random Proxy"));
     m_mnuSetRandom->setEnabled(false);
     m_mnuSystray->addSeparator();
-    m_mnuDisableProxy2 = addItem(m_mnuSystray, QStringLiteral("mnuDisableProxy2"), QStringLiteral("Turn Proxy Off"));
+    m_mnuDisableProxy2 =
+        addItem(m_mnuSystray, QStringLiteral("mnuDisableProxy2"), QStringLiteral("Turn Proxy Off"));
     m_mnuDisableProxy2->setEnabled(false);
     m_mnuSystray->addSeparator();
     m_mnuExit1 = addItem(m_mnuSystray, QStringLiteral("mnuExit1"), QStringLiteral("Exit"));
@@ -268,7 +272,8 @@ void frmMain::Form_Load()
     emit loadStep(13);
     modProxy::DisableConnectionProxy(QString());
     if (!modProxy::HasDesktopStore() && m_context->takeStoreNotice())
-        m_log->AddItem(QStringLiteral("=> No desktop proxy settings found, only the built-in browser follows.."));
+        m_log->AddItem(
+            QStringLiteral("=> No desktop proxy settings found, only the built-in browser follows.."));
 
     emit loadStep(14);
     ReadProxyFile();
@@ -315,7 +320,8 @@ void frmMain::ReadProxyFile()
 void frmMain::WriteProxyFile(bool mayAsk)
 {
     const BackupFile& backup = m_context->backupFile();
-    const auto saved = modFunctions::WriteProxyFileAtomically(backup.writePath.toStdU16String(), m_list->list());
+    const auto saved =
+        modFunctions::WriteProxyFileAtomically(backup.writePath.toStdU16String(), m_list->list());
     if (saved.ok)
         return;
 
@@ -360,7 +366,8 @@ void frmMain::Toolbar_ButtonClick(const QString& key)
 
 void frmMain::LoadProxyList()
 {
-    m_commonDialog.Flags = CommonDialog::OFN_EXPLORER | CommonDialog::OFN_FILEMUSTEXIST | CommonDialog::OFN_HIDEREADONLY;
+    m_commonDialog.Flags =
+        CommonDialog::OFN_EXPLORER | CommonDialog::OFN_FILEMUSTEXIST | CommonDialog::OFN_HIDEREADONLY;
     m_commonDialog.Filter = QStringLiteral("Veltrane - Proxy List (*.txt)|*.txt");
     m_commonDialog.DialogTitle = QStringLiteral("Select proxy list");
     m_commonDialog.InitDir = QCoreApplication::applicationDirPath();
@@ -374,7 +381,8 @@ void frmMain::LoadProxyList()
             const QString reason = read.status == modFunctions::ReadStatus::Missing
                                        ? QStringLiteral("the file does not exist")
                                        : QString::fromStdString(read.error);
-            MessageBox::Show(this, QStringLiteral("The proxy list %1 could not be read: %2.").arg(fileName, reason),
+            MessageBox::Show(this,
+                             QStringLiteral("The proxy list %1 could not be read: %2.").arg(fileName, reason),
                              QStringLiteral("Load Proxy List"), MessageBox::Icon::Exclamation);
         }
     }

@@ -16,11 +16,16 @@ Handler& handler()
 const char* iconName(Icon icon)
 {
     switch (icon) {
-    case Icon::Information: return "information";
-    case Icon::Exclamation: return "exclamation";
-    case Icon::Question: return "question";
-    case Icon::Critical: return "critical";
-    case Icon::None: break;
+    case Icon::Information:
+        return "information";
+    case Icon::Exclamation:
+        return "exclamation";
+    case Icon::Question:
+        return "question";
+    case Icon::Critical:
+        return "critical";
+    case Icon::None:
+        break;
     }
     return "none";
 }
@@ -45,11 +50,16 @@ bool recordForTest(const Call& call)
 QMessageBox::Icon toQt(Icon icon)
 {
     switch (icon) {
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::Exclamation: return QMessageBox::Warning;
-    case Icon::Question: return QMessageBox::Question;
-    case Icon::Critical: return QMessageBox::Critical;
-    case Icon::None: break;
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Critical:
+        return QMessageBox::Critical;
+    case Icon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -73,8 +83,7 @@ Answer Show(QWidget* parent, const QString& text, const QString& title, Icon ico
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QMessageBox box(toQt(icon), title, shown,
-                    buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                    parent);
+                    buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     const int result = box.exec();
     if (buttons == Buttons::Ok)

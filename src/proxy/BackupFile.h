@@ -6,8 +6,8 @@
 // that folder cannot be written (an installed program), in the user's data folder.
 struct BackupFile
 {
-    QString readPath;  // the file start-up reads
-    QString writePath; // the file the list is saved to
+    QString readPath;     // the file start-up reads
+    QString writePath;    // the file the list is saved to
     QString fallbackPath; // the user's data folder copy, tried when saving to writePath fails
 
     static BackupFile locate(const QString& programFolder, const QString& applicationName);

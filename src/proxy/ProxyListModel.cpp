@@ -11,10 +11,7 @@ QString toQString(std::string_view text)
 
 } // namespace
 
-ProxyListModel::ProxyListModel(QObject* parent)
-    : QAbstractTableModel(parent)
-{
-}
+ProxyListModel::ProxyListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int ProxyListModel::rowCount(const QModelIndex& parent) const
 {

@@ -4,8 +4,7 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 
-ProxyListView::ProxyListView(QWidget* parent)
-    : QTreeView(parent)
+ProxyListView::ProxyListView(QWidget* parent) : QTreeView(parent)
 {
     setObjectName(QStringLiteral("lstView"));
     setRootIsDecorated(false);

@@ -12,13 +12,10 @@
 #include <QScreen>
 
 frmAddProxy::frmAddProxy(ProxyListModel* list, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , m_list(list)
-    , m_label1(new QLabel(QStringLiteral("IP Address:"), this))
-    , m_txtIP(new QLineEdit(this))
-    , m_label2(new QLabel(QStringLiteral("Port:"), this))
-    , m_txtPort(new QLineEdit(this))
-    , m_cmdAddProxy(new QPushButton(QStringLiteral("Ok"), this))
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_list(list), m_label1(new QLabel(QStringLiteral("IP Address:"), this)), m_txtIP(new QLineEdit(this)),
+      m_label2(new QLabel(QStringLiteral("Port:"), this)), m_txtPort(new QLineEdit(this)),
+      m_cmdAddProxy(new QPushButton(QStringLiteral("Ok"), this))
 {
     setObjectName(QStringLiteral("frmAddProxy"));
     setWindowTitle(QStringLiteral("Veltrane - Add Proxy"));

@@ -103,11 +103,9 @@ TEST_F(ListCommands, AddDialogAddsAValidProxyExactlyAsTyped)
         const char* port;
         const char* entry; // nullptr: refused
     } cases[] = {
-        {"10.1.2.3", "80", "10.1.2.3|80"},
-        {" 10.1.2.3", "080", " 10.1.2.3|080"},
+        {"10.1.2.3", "80", "10.1.2.3|80"},   {" 10.1.2.3", "080", " 10.1.2.3|080"},
         {"10.1.2.3:80", "", "10.1.2.3:80|"}, // the joined text is what is checked
-        {"10.0.0.1", "80", nullptr},
-        {"10.1.2.3", "0", nullptr},
+        {"10.0.0.1", "80", nullptr},         {"10.1.2.3", "0", nullptr},
         {"example.com", "80", nullptr},
     };
     for (const auto& c : cases) {
@@ -258,7 +256,8 @@ TEST_F(ListCommands, RemoveAllAsksFirst)
     nextAnswer = MessageBox::Answer::No;
     child<QPushButton>(window, "Command3")->click();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("All proxies will be removed from the list. \r\n\r\nAre you sure?"));
+    EXPECT_EQ(boxes[0].text,
+              QStringLiteral("All proxies will be removed from the list. \r\n\r\nAre you sure?"));
     EXPECT_EQ(boxes[0].title, QStringLiteral("Confirmation"));
     EXPECT_EQ(boxes[0].icon, MessageBox::Icon::Question);
     EXPECT_EQ(boxes[0].buttons, MessageBox::Buttons::YesNo);
@@ -305,16 +304,16 @@ TEST_F(ListCommands, AMillionEntriesAreRemovedAndSavedWhole)
     for (int i = 0; i < 1000000; ++i) {
         if (i == 500000)
             secondHalf = content.size();
-        content += "10." + QByteArray::number(1 + i / 62500) + '.' + QByteArray::number(1 + (i / 250) % 250) + '.' +
-                   QByteArray::number(1 + i % 250) + ":8080\r\n";
+        content += "10." + QByteArray::number(1 + i / 62500) + '.' + QByteArray::number(1 + (i / 250) % 250) +
+                   '.' + QByteArray::number(1 + i % 250) + ":8080\r\n";
     }
     nextFileName = writeListFile("big.txt", content);
     action(window, "mnuLoadProxy")->trigger();
     ASSERT_EQ(list()->count(), 1000000) << "no limit of 32767 entries";
     EXPECT_EQ(window->statusBar()->panelText(2), QStringLiteral("Proxies: 1000000"));
 
-    window->lstView()->selectionModel()->select(
-        QItemSelection(list()->index(0, 0), list()->index(499999, 1)), QItemSelectionModel::Select);
+    window->lstView()->selectionModel()->select(QItemSelection(list()->index(0, 0), list()->index(499999, 1)),
+                                                QItemSelectionModel::Select);
     action(window, "mnuRemoveProxy")->trigger();
     ASSERT_EQ(list()->count(), 500000);
     EXPECT_EQ(list()->address(0), QStringLiteral("10.9.1.1"));

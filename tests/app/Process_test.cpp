@@ -28,7 +28,8 @@ QString gsettings(const QStringList& arguments)
 
 QString proxyMode()
 {
-    return gsettings({QStringLiteral("get"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")});
+    return gsettings(
+        {QStringLiteral("get"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")});
 }
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s)
@@ -88,7 +89,10 @@ protected:
 
     static bool endsWithin(QProcess* process, int ms) { return process->waitForFinished(ms); }
 
-    QString lockFile() const { return qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/Veltrane.lock"); }
+    QString lockFile() const
+    {
+        return qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/Veltrane.lock");
+    }
 
     QByteArray read(const QString& path) const
     {
@@ -127,7 +131,8 @@ TEST_F(VeltraneProcess, TurnsAProxyOffAtStartAndAgainWhenEndedBySigterm)
     EXPECT_EQ(veltrane->exitCode(), 0);
 
     EXPECT_EQ(proxyMode(), QStringLiteral("'none'"));
-    EXPECT_EQ(read(backup), QByteArray("10.1.2.3:80\r\n10.1.2.4:8080\r\n")) << "the list was saved on the way out";
+    EXPECT_EQ(read(backup), QByteArray("10.1.2.3:80\r\n10.1.2.4:8080\r\n"))
+        << "the list was saved on the way out";
     EXPECT_FALSE(QFile::exists(lockFile())) << "the lock goes with the process";
 }
 
@@ -154,8 +159,9 @@ TEST_F(VeltraneProcess, ASecondInstanceIsRefusedAndTheFirstGoesOn)
     QProcess* second = start();
     ASSERT_TRUE(endsWithin(second, 20000));
     EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_EQ(read(dialogLog),
-              QByteArray("exclamation|Multiple instances|You're already running an instance of this app. \n"));
+    EXPECT_EQ(
+        read(dialogLog),
+        QByteArray("exclamation|Multiple instances|You're already running an instance of this app. \n"));
 
     EXPECT_EQ(first->state(), QProcess::Running);
     ::kill(static_cast<pid_t>(first->processId()), SIGTERM);

@@ -35,8 +35,10 @@ TEST_F(RuntimeFolder, TheLockIsKeptOnlyInAFolderNoOtherUserCanWrite)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), c.mode), 0);
-        const QString folder = QFileInfo(SingleInstance(QStringLiteral("Veltrane")).lockPath()).absolutePath();
-        EXPECT_EQ(folder, c.usesRuntimeFolder ? QDir(runtime.path()).absolutePath() : QDir(cache).absolutePath());
+        const QString folder =
+            QFileInfo(SingleInstance(QStringLiteral("Veltrane")).lockPath()).absolutePath();
+        EXPECT_EQ(folder,
+                  c.usesRuntimeFolder ? QDir(runtime.path()).absolutePath() : QDir(cache).absolutePath());
     }
 
     qputenv("XDG_RUNTIME_DIR", "/tmp");

@@ -45,9 +45,10 @@ TEST_F(StartUp, LeavesPanelsMenusButtonsAndLogAsAFreshStartShows)
         const char* name;
         bool enabled;
     } items[] = {
-        {"mnuAddProxy", true},     {"mnuLoadProxy", true},  {"mnuDisableProxy1", false}, {"mnuExit", true},
-        {"mnuMinimized", true},    {"chk", true},           {"mnuUseProxy", true},       {"mnuRemoveProxy", true},
-        {"mnuRemoveAll", true},    {"mnuSetProxy", true},   {"mnuSetRandom", false},     {"mnuDisableProxy2", false},
+        {"mnuAddProxy", true}, {"mnuLoadProxy", true},   {"mnuDisableProxy1", false},
+        {"mnuExit", true},     {"mnuMinimized", true},   {"chk", true},
+        {"mnuUseProxy", true}, {"mnuRemoveProxy", true}, {"mnuRemoveAll", true},
+        {"mnuSetProxy", true}, {"mnuSetRandom", false},  {"mnuDisableProxy2", false},
         {"mnuExit1", true},
     };
     for (const auto& item : items)
@@ -71,7 +72,8 @@ TEST_F(StartUp, LeavesPanelsMenusButtonsAndLogAsAFreshStartShows)
     EXPECT_EQ(timer->interval(), 60000);
 
     // The log is sorted, not in order of arrival.
-    QStringList expected = {QStringLiteral("=> Connect to host.."), QStringLiteral("=> Current proxy disabled.."),
+    QStringList expected = {QStringLiteral("=> Connect to host.."),
+                            QStringLiteral("=> Current proxy disabled.."),
                             QStringLiteral("Load proxy list..")};
     QStringList lines = window->log()->lines();
     lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("=> No desktop proxy")); });
@@ -98,7 +100,8 @@ TEST_F(StartUp, ShowsTheWindowBeforeTheListIsReadUnlessStartingMinimized)
         EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
         EXPECT_EQ(steps.back(), 15);
         EXPECT_EQ(visibleWhenListRead, !minimized);
-        EXPECT_EQ(window->isVisible(), !minimized) << "a minimised start is shown by the entry routine after all steps";
+        EXPECT_EQ(window->isVisible(), !minimized)
+            << "a minimised start is shown by the entry routine after all steps";
         EXPECT_EQ(action(window, "mnuMinimized")->isChecked(), minimized);
         if (!minimized) {
             EXPECT_TRUE(window->isMaximized());
@@ -156,7 +159,9 @@ TEST_F(StartUp, TheOptionToggleStoresTrueThenFalseAndLogsOnlyTheFirst)
 {
     frmMain* window = openWindow();
     QAction* item = action(window, "mnuMinimized");
-    const auto minimizeLines = [&] { return window->log()->lines().count(QStringLiteral("=> Veltrane minimize..")); };
+    const auto minimizeLines = [&] {
+        return window->log()->lines().count(QStringLiteral("=> Veltrane minimize.."));
+    };
 
     item->trigger();
     EXPECT_TRUE(item->isChecked());
@@ -179,9 +184,18 @@ TEST_F(Shutdown, EveryWayOutTurnsTheProxyOffAndSavesTheList)
         const char* how;
         std::function<void(frmMain*)> close;
     } ways[] = {
-        {"close box", [](frmMain* w) { w->close(); }},
-        {"File menu Exit", [](frmMain* w) { action(w, "mnuExit")->trigger(); }},
-        {"tray menu Exit", [](frmMain* w) { action(w, "mnuExit1")->trigger(); }},
+        {"close box",
+         [](frmMain* w) {
+             w->close();
+         }},
+        {"File menu Exit",
+         [](frmMain* w) {
+             action(w, "mnuExit")->trigger();
+         }},
+        {"tray menu Exit",
+         [](frmMain* w) {
+             action(w, "mnuExit1")->trigger();
+         }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.how);
@@ -300,7 +314,8 @@ TEST_F(TwoWindows, ShareOneListAndNeitherLosesTheOthersChanges)
     writeBackup("10.1.2.3:80\r\n");
     frmMain* first = openWindow();
     frmMain* second = openWindow();
-    EXPECT_EQ(context->proxyList()->count(), 1) << "the second window must not read the file into the list again";
+    EXPECT_EQ(context->proxyList()->count(), 1)
+        << "the second window must not read the file into the list again";
     EXPECT_EQ(second->statusBar()->panelText(2), QStringLiteral("Proxies: 1"));
 
     context->proxyList()->append(QStringLiteral("10.1.2.4"), QStringLiteral("80"));
