@@ -7,14 +7,18 @@
 
 namespace vbButtonCore {
 
-QImage CanvasToImage(const RasterCanvas& canvas)
+QImage CanvasView(const RasterCanvas& canvas)
 {
     if (canvas.Width() <= 0 || canvas.Height() <= 0) {
         return {};
     }
-    const QImage shared(reinterpret_cast<const uchar*>(canvas.Bits()), canvas.Width(), canvas.Height(),
-                        canvas.BytesPerLine(), QImage::Format_RGB32);
-    return shared.copy();
+    return QImage(reinterpret_cast<const uchar*>(canvas.Bits()), canvas.Width(), canvas.Height(),
+                  canvas.BytesPerLine(), QImage::Format_RGB32);
+}
+
+QImage CanvasToImage(const RasterCanvas& canvas)
+{
+    return CanvasView(canvas).copy();
 }
 
 QImage CanvasToImage(const RasterCanvas& canvas, const PixelRegion& region)

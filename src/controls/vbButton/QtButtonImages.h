@@ -14,6 +14,9 @@ namespace vbButtonCore {
 
 // Conversions between the button engine's images and shapes and Qt's.
 
+// The canvas's own pixels as an image, without a copy, for painting the widget: valid until the
+// canvas is resized or destroyed.
+QImage CanvasView(const RasterCanvas& canvas);
 // A copy of the canvas as a 32-bit RGB image.
 QImage CanvasToImage(const RasterCanvas& canvas);
 // The canvas with the pixels outside region transparent: the button as its shaped window shows it.

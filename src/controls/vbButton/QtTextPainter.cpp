@@ -1,5 +1,7 @@
 #include "controls/vbButton/QtTextPainter.h"
 
+#include <algorithm>
+
 #include <QColor>
 #include <QFontMetrics>
 #include <QPainter>

@@ -189,6 +189,11 @@ TEST(QtButtonImagesTest, ImagesRoundTrip)
     EXPECT_EQ(qAlpha(shaped.pixel(2, 1)), 0);
     EXPECT_EQ(shaped.pixelColor(0, 1), QColor(10, 20, 30));
 
+    RasterCanvas live(2, 2, Rgb(1, 2, 3));
+    const QImage view = CanvasView(live);
+    live.SetPixel(1, 1, Rgb(200, 100, 50));
+    EXPECT_EQ(view.pixelColor(1, 1), QColor(200, 100, 50)) << "the view shares the canvas's pixels";
+
     const auto icon = ImageToPicture(image, PictureType::Icon);
     EXPECT_EQ(icon->AlphaAt(1, 0), 0);
     EXPECT_EQ(icon->AlphaAt(0, 0), 255);

@@ -13,9 +13,10 @@ size() { identify -format '%wx%h' "$1"; }
 [[ $(size "$out/b.png") == 80x24 ]]
 [[ $(size "$out/c.png") == 40x20 ]]
 
-# The corners of type 14 lie outside its shape: transparent.
-[[ $(convert "$out/a.png" -format '%[pixel:p{0,0}]' info:) == *"rgba(0,0,0,0)"* || \
-   $(convert "$out/a.png" -format '%[fx:p{0,0}.a]' info:) == 0 ]]
+# The corners of type 14 lie outside its shape: transparent; the frame next to them is opaque.
+alpha() { convert "$1" -format "%[fx:p{$2,$3}.a]" info:; }
+[[ $(alpha "$out/a.png" 0 0) == 0 ]]
+[[ $(alpha "$out/a.png" 1 0) == 1 ]]
 
 # The same arguments give the same file.
 "$tool" --type 14 --scheme 1 --width 105 --height 25 --state up --caption "&Start" --effect 2 -o "$out/a2.png"
