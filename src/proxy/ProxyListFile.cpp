@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -23,6 +24,7 @@
 #endif
 #include <windows.h>
 #else
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,6 +187,32 @@ bool WriteAll(int fd, std::string_view data, int& error)
 
 } // namespace
 
+namespace {
+
+// Temporary files of saves whose process died (killed mid-save) would pile up beside the list; once
+// a save succeeded they hold nothing worth keeping. Files of a process that still runs are left alone.
+void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::filesystem::path& target)
+{
+    const std::string prefix = "." + target.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string_view rest = std::string_view(name).substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        unsigned long long pid = 0;
+        const auto [end, parseError] =
+            std::from_chars(rest.data(), rest.data() + std::min(dash, rest.size()), pid);
+        if (parseError != std::errc() || end != rest.data() + std::min(dash, rest.size()) || pid == 0)
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlink(entry.path().c_str());
+    }
+}
+
+} // namespace
+
 WriteResult WriteProxyFileAtomically(const std::filesystem::path& path, const veltrane::ProxyList& list)
 {
     WriteResult result;
@@ -255,6 +283,8 @@ WriteResult WriteProxyFileAtomically(const std::filesystem::path& path, const ve
         result.error = std::string(step) + " " + target.string() + ": " + Reason(error);
         return result;
     }
+
+    RemoveStaleTemporaries(folder, path);
 
     // Make the rename itself durable. The new file is already in place, so a folder that cannot be
     // synced (some file systems refuse) does not turn the save into a failure.

@@ -345,6 +345,28 @@ TEST_F(ProxyListFile, WriteThatRunsOutOfSpaceKeepsTheOldFile)
 
 // Kills a process in the middle of saving a big list over an existing file, at moments spread over
 // the length of a save: every time the file must be exactly the old content or exactly the new.
+TEST_F(ProxyListFile, ASaveClearsTheTemporaryFilesOfSavesThatDied)
+{
+    // A process that has ended: its pid names no process any more.
+    const pid_t dead = ::fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+
+    const std::string ofDead = ".proxy_backup.txt.tmp-" + std::to_string(dead) + "-0";
+    const std::string ofLiving = ".proxy_backup.txt.tmp-" + std::to_string(::getpid()) + "-7";
+    const std::string ofOtherFile = ".other.txt.tmp-" + std::to_string(dead) + "-0";
+    for (const std::string& name : {ofDead, ofLiving, ofOtherFile, std::string(".proxy_backup.txt.tmp-x-0")})
+        WriteRaw(file(name), "10.1.2.3:80\r\n");
+
+    ASSERT_TRUE(WriteProxyFileAtomically(file("proxy_backup.txt"), NumberedList(2)).ok);
+
+    EXPECT_THAT(FolderEntries(m_folder),
+                ::testing::UnorderedElementsAre("proxy_backup.txt", ofLiving, ofOtherFile,
+                                                ".proxy_backup.txt.tmp-x-0"));
+}
+
 TEST_F(ProxyListFile, KillDuringTheSaveLeavesAWholeFile)
 {
     const ProxyList oldList = NumberedList(5000);
