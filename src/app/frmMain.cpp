@@ -394,15 +394,12 @@ void frmMain::LoadProxyList()
 void frmMain::OpenAddDialog()
 {
     frmAddProxy dialog(m_list, this);
-    connect(&dialog, &frmAddProxy::proxyAdded, this, &frmMain::ShowCount);
     dialog.exec();
 }
 
 void frmMain::RemoveSelected()
 {
     m_list->removeRows(m_lstView->selectedFlags());
-    if (m_list->count() == 0)
-        m_mnuSetRandom->setEnabled(false);
     m_log->AddItem(QStringLiteral("=> Proxy removed.. "));
     ShowCount();
 }
@@ -417,7 +414,6 @@ void frmMain::RemoveAll()
     m_list->removeAll();
     m_log->AddItem(QStringLiteral("=> Proxy list removed "));
     ShowCount();
-    m_mnuSetRandom->setEnabled(false);
 }
 
 void frmMain::ShowListMenu(const QPoint& globalPos)

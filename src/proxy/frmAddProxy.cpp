@@ -57,6 +57,5 @@ void frmAddProxy::cmdAddProxy_Click()
         return;
     }
     m_list->append(m_txtIP->text(), m_txtPort->text());
-    emit proxyAdded();
     accept();
 }

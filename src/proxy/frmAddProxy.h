@@ -19,10 +19,6 @@ public:
     QLineEdit* txtPort() const { return m_txtPort; }
     QPushButton* cmdAddProxy() const { return m_cmdAddProxy; }
 
-signals:
-    // A proxy was appended to the list (the window updates its panel and menus).
-    void proxyAdded();
-
 private:
     void cmdAddProxy_Click();
 

@@ -1,5 +1,7 @@
 #include "proxy/ProxyListFile.h"
 
+#include "ProxyListRows.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -30,23 +32,6 @@ using modFunctions::FormatProxyFile;
 using modFunctions::ReadStatus;
 using modFunctions::WriteProxyFileAtomically;
 using veltrane::ProxyList;
-using Rows = std::vector<std::pair<std::string, std::string>>;
-
-Rows RowsOf(const ProxyList& list)
-{
-    Rows rows;
-    for (std::size_t row = 0; row < list.size(); ++row)
-        rows.emplace_back(list.address(row), list.port(row));
-    return rows;
-}
-
-ProxyList ListOf(const Rows& rows)
-{
-    ProxyList list;
-    for (const auto& [address, port] : rows)
-        list.append(address, port);
-    return list;
-}
 
 ProxyList NumberedList(int count)
 {

@@ -1,5 +1,7 @@
 #include "proxy/ProxyList.h"
 
+#include "ProxyListRows.h"
+
 #include <random>
 #include <string>
 #include <unordered_set>
@@ -12,26 +14,6 @@
 namespace {
 
 using veltrane::ProxyList;
-using Rows = std::vector<std::pair<std::string, std::string>>;
-
-Rows RowsOf(const ProxyList& list)
-{
-    Rows rows;
-    for (std::size_t row = 0; row < list.size(); ++row) {
-        rows.emplace_back(list.address(row), list.port(row));
-        EXPECT_EQ(list.proxyText(row), rows.back().first + ":" + rows.back().second);
-        EXPECT_EQ(list.proxyTextView(row), list.proxyText(row));
-    }
-    return rows;
-}
-
-ProxyList ListOf(const Rows& rows)
-{
-    ProxyList list;
-    for (const auto& [address, port] : rows)
-        list.append(address, port);
-    return list;
-}
 
 std::size_t TextBytesOf(const Rows& rows)
 {

@@ -13,9 +13,7 @@ bool EngineProxyStore::apply(const ProxyOptionList& list)
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         return true;
     }
-    const std::optional<std::string_view> server = list.proxyServer();
-    const std::optional<ProxyEndpoint> endpoint =
-        server ? ProxyEndpoint::fromProxyText(*server) : std::nullopt;
+    const std::optional<ProxyEndpoint> endpoint = ProxyEndpoint::fromServerOf(list);
     if (!endpoint) {
         m_error = QStringLiteral("the proxy text has no usable address and port");
         return false;

@@ -12,9 +12,8 @@ std::optional<std::vector<KConfigEntry>> Entries(const ProxyOptionList& list)
     std::vector<KConfigEntry> entries;
     entries.push_back({"ProxyType", std::to_string(list.usesProxy() ? ManualProxy : NoProxy)});
 
-    const std::optional<std::string_view> server = list.proxyServer();
-    if (server) {
-        const std::optional<ProxyEndpoint> endpoint = ProxyEndpoint::fromProxyText(*server);
+    if (list.proxyServer()) {
+        const std::optional<ProxyEndpoint> endpoint = ProxyEndpoint::fromServerOf(list);
         if (!endpoint) {
             return std::nullopt;
         }

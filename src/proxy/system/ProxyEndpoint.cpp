@@ -42,4 +42,10 @@ std::optional<ProxyEndpoint> ProxyEndpoint::fromProxyText(std::string_view text)
     return ProxyEndpoint{std::string(host), static_cast<int>(port)};
 }
 
+std::optional<ProxyEndpoint> ProxyEndpoint::fromServerOf(const ProxyOptionList& list)
+{
+    const std::optional<std::string_view> server = list.proxyServer();
+    return server ? fromProxyText(*server) : std::nullopt;
+}
+
 } // namespace veltrane
