@@ -1,8 +1,10 @@
 #include "proxy/IsValidProxy.h"
 
+#include "proxy/ProxyFields.h"
 #include "proxy/ProxyNumber.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace modFunctions {
 
@@ -30,20 +32,16 @@ bool IsValidProxy(std::string_view Text)
 {
     if (Text.empty())
         return false;
-    const Iter begin = Text.data();
-    const Iter end = begin + Text.size();
-
-    // Field 1 ends at the first ':'; field 2 runs to the next ':' or the end. Later fields are not
-    // looked at.
-    const Iter colon = Find(begin, end, ':');
-    if (colon == end)
+    const std::optional<ProxyFields> fields = SplitProxyText(Text);
+    if (!fields)
         return false;
-    const Iter portBegin = colon + 1;
-    const Iter portEnd = Find(portBegin, end, ':');
-    if (!InRange(portBegin, portEnd, 1, 65535))
+    const Iter portBegin = fields->port.data();
+    if (!InRange(portBegin, portBegin + fields->port.size(), 1, 65535))
         return false;
 
     // Parts 1 to 4 of the address must each be 1..255; parts after the fourth are not looked at.
+    const Iter begin = fields->address.data();
+    const Iter colon = begin + fields->address.size();
     Iter part = begin;
     for (int i = 0; i < 4; ++i) {
         if (part > colon)

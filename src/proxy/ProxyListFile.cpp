@@ -31,6 +31,7 @@
 #endif
 
 #include "proxy/IsValidProxy.h"
+#include "proxy/ProxyFields.h"
 
 namespace modFunctions {
 
@@ -99,9 +100,8 @@ std::size_t AppendProxyLines(std::string_view text, veltrane::ProxyList& list)
         const char* lineEnd = cr ? cr : end;
         const std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
         if (IsValidProxy(line)) {
-            const std::size_t colon = line.find(':');
-            const std::string_view rest = line.substr(colon + 1);
-            list.append(line.substr(0, colon), rest.substr(0, rest.find(':')));
+            const ProxyFields fields = *SplitProxyText(line);
+            list.append(fields.address, fields.port);
             ++appended;
         }
         if (!cr)

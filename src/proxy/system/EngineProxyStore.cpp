@@ -15,13 +15,32 @@ bool EngineProxyStore::apply(const ProxyOptionList& list)
     }
     const std::optional<ProxyEndpoint> endpoint = ProxyEndpoint::fromServerOf(list);
     if (!endpoint) {
-        m_error = QStringLiteral("the proxy text has no usable address and port");
+        m_error = "the proxy text is not a plain IPv4 address and port";
         return false;
     }
     QNetworkProxy proxy(QNetworkProxy::HttpProxy, QString::fromStdString(endpoint->host),
                         static_cast<quint16>(endpoint->port));
     QNetworkProxy::setApplicationProxy(proxy);
     return true;
+}
+
+std::optional<ProxyReading> EngineProxyStore::read()
+{
+    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    ProxyReading reading;
+    if (proxy.type() == QNetworkProxy::HttpProxy) {
+        reading.flags |= ProxyOptionList::ProxyTypeProxy;
+        reading.server = proxy.hostName().toStdString() + ":" + std::to_string(proxy.port());
+    }
+    return reading;
+}
+
+SystemProxyStore::Rollback EngineProxyStore::saveForRollback()
+{
+    return [before = QNetworkProxy::applicationProxy()] {
+        QNetworkProxy::setApplicationProxy(before);
+        return true;
+    };
 }
 
 } // namespace veltrane

@@ -12,13 +12,15 @@ public:
     bool apply(const ProxyOptionList& list) override;
     void settingsChanged() override {}
     void refresh() override {}
+    std::optional<ProxyReading> read() override;
+    Rollback saveForRollback() override;
 
-    QString name() const override { return QStringLiteral("engine"); }
+    std::string name() const override { return "engine"; }
     bool isDesktopStore() const override { return false; }
-    QString lastError() const override { return m_error; }
+    std::string lastError() const override { return m_error; }
 
 private:
-    QString m_error;
+    std::string m_error;
 };
 
 } // namespace veltrane

@@ -2,6 +2,8 @@
 
 #include "proxy/system/SystemProxyStore.h"
 
+#include <string>
+
 namespace veltrane {
 
 // The GNOME proxy settings (GSettings schema org.gnome.system.proxy), which GNOME, GTK programs,
@@ -18,18 +20,25 @@ public:
     // read it; without such a backend GIO keeps settings in this process only.
     static bool available();
 
-    // Set: mode 'manual', the same host and port for http, https and ftp, ignore-hosts [bypass].
-    // Direct: mode 'none' only; the hosts stay stored. Written through at once (synced).
+    // Set: mode 'manual', the same plain host and port for http, https and ftp, and the bypass
+    // entries of the list added to the user's ignore-hosts when missing (nothing of theirs is
+    // removed). Direct: mode 'none' only; hosts and ignore-hosts stay. Written through at once.
     bool apply(const ProxyOptionList& list) override;
     void settingsChanged() override;
     void refresh() override {}
+    // Mode, the http host and port, ignore-hosts.
+    std::optional<ProxyReading> read() override;
+    // Every key apply() writes, as the user had it (a key at its default is reset to it).
+    Rollback saveForRollback() override;
 
-    QString name() const override { return QStringLiteral("GNOME"); }
+    std::string name() const override { return "GNOME"; }
     bool isDesktopStore() const override { return true; }
-    QString lastError() const override { return m_error; }
+    std::string lastError() const override { return m_error; }
 
 private:
-    QString m_error;
+    bool usable();
+
+    std::string m_error;
 };
 
 } // namespace veltrane

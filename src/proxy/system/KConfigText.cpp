@@ -112,6 +112,66 @@ std::string EscapeKConfigValue(std::string_view value)
     return out;
 }
 
+std::string UnescapeKConfigValue(std::string_view stored)
+{
+    const auto hexValue = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        if (c >= 'A' && c <= 'F') {
+            return c - 'A' + 10;
+        }
+        return -1;
+    };
+    std::string out;
+    out.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (stored[i] != '\\' || i + 1 == stored.size()) {
+            out += stored[i];
+            continue;
+        }
+        const char c = stored[++i];
+        if (c == 's') {
+            out += ' ';
+        } else if (c == 't') {
+            out += '\t';
+        } else if (c == 'n') {
+            out += '\n';
+        } else if (c == 'r') {
+            out += '\r';
+        } else if (c == 'x' && i + 2 < stored.size() && hexValue(stored[i + 1]) >= 0 &&
+                   hexValue(stored[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(stored[i + 1]) * 16 + hexValue(stored[i + 2]));
+            i += 2;
+        } else {
+            out += c; // "\\" and unknown escapes: the character itself
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> KConfigGroupValue(std::string_view text, std::string_view group,
+                                             std::string_view key)
+{
+    const std::string header = "[" + std::string(group) + "]";
+    std::optional<std::string> value;
+    bool inGroup = false;
+    for (const Line& line : splitLines(text)) {
+        if (isHeader(line.body)) {
+            inGroup = trimmed(line.body) == header;
+            continue;
+        }
+        const std::optional<std::string_view> lineKey = inGroup ? keyOf(line.body) : std::nullopt;
+        if (lineKey && *lineKey == key) {
+            value = UnescapeKConfigValue(trimmed(line.body.substr(line.body.find('=') + 1)));
+        }
+    }
+    return value;
+}
+
 std::string SetKConfigGroupEntries(std::string_view text, std::string_view group,
                                    const std::vector<KConfigEntry>& entries)
 {

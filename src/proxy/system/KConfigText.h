@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,15 @@ struct KConfigEntry
 std::string SetKConfigGroupEntries(std::string_view text, std::string_view group,
                                    const std::vector<KConfigEntry>& entries);
 
+// The value of a key in a group, unescaped; the last line of the key wins, as in KConfig. Nothing
+// when the group or the key is not there.
+std::optional<std::string> KConfigGroupValue(std::string_view text, std::string_view group,
+                                             std::string_view key);
+
 // A value as KConfig stores it: backslashes, line breaks, tabs, control characters and blanks at
 // either end escaped, so that a value can never start a new line, key or group.
 std::string EscapeKConfigValue(std::string_view value);
+// The stored form read back: the escapes above undone.
+std::string UnescapeKConfigValue(std::string_view stored);
 
 } // namespace veltrane

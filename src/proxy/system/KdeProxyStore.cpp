@@ -1,97 +1,228 @@
 #include "proxy/system/KdeProxyStore.h"
 
-#include <optional>
-#include <string>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gio/gio.h>
 
 #include "proxy/system/KioProxySettings.h"
 
 namespace veltrane {
 
-KdeProxyStore::KdeProxyStore(QString configDir, QDBusConnection bus)
-    : m_configDir(std::move(configDir)), m_bus(std::move(bus))
-{}
+namespace {
 
-QString KdeProxyStore::defaultConfigDir()
+std::string reason(int error)
 {
-    // Relative values are invalid in the XDG base directory rules and are ignored.
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) {
-        return xdg;
-    }
-    return QDir::homePath() + QStringLiteral("/.config");
+    return std::generic_category().message(error);
 }
 
-QString KdeProxyStore::filePath() const
+bool writeAll(int fd, std::string_view data)
 {
-    const QString dir = m_configDir.isEmpty() ? defaultConfigDir() : m_configDir;
-    return dir + QLatin1Char('/') +
-           QLatin1String(KioProxySettings::FileName.data(), KioProxySettings::FileName.size());
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The session bus's address, without ever starting a bus (GIO would try dbus-launch otherwise).
+std::string sessionBusAddress()
+{
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) {
+        return address;
+    }
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        const std::string socket = std::string(runtime) + "/bus";
+        struct stat info = {};
+        if (::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
+            return "unix:path=" + socket;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+KdeProxyStore::KdeProxyStore(std::string configDir, SignalBus bus)
+    : m_configDir(std::move(configDir)), m_bus(bus)
+{}
+
+std::string KdeProxyStore::defaultConfigDir()
+{
+    // Relative values are invalid in the XDG base directory rules and are ignored.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+        return xdg;
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.config";
+}
+
+std::string KdeProxyStore::filePath() const
+{
+    const std::string dir = m_configDir.empty() ? defaultConfigDir() : m_configDir;
+    return dir + "/" + std::string(KioProxySettings::FileName);
+}
+
+std::optional<std::optional<std::string>> KdeProxyStore::readFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return std::optional<std::string>();
+        }
+        m_error = "cannot read " + path + ": " + reason(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    struct stat info = {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    int error = ok ? 0 : (errno ? errno : EISDIR);
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ok = n == 0;
+            error = errno;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (!ok) {
+        // A file that cannot be read cannot be rewritten without losing what it holds.
+        const std::string why = S_ISDIR(info.st_mode)    ? reason(EISDIR)
+                                : !S_ISREG(info.st_mode) ? std::string("not a regular file")
+                                                         : reason(error);
+        m_error = "cannot read " + path + ": " + why;
+        return std::nullopt;
+    }
+    return std::optional<std::string>(std::move(text));
+}
+
+// Write to a temporary file beside it and rename over it: a crash leaves the old file or the new
+// one. A link stays a link (the file it points to is replaced), and the file keeps its mode.
+bool KdeProxyStore::writeFile(const std::string& path, const std::string& text)
+{
+    std::error_code ec;
+    std::filesystem::path target = path;
+    if (std::filesystem::is_symlink(target, ec)) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, ec);
+        if (!ec) {
+            target = resolved;
+        }
+    }
+    std::filesystem::create_directories(target.parent_path(), ec);
+    if (ec) {
+        m_error = "cannot create the folder of " + target.string() + ": " + ec.message();
+        return false;
+    }
+    struct stat old = {};
+    const bool hadFile = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const std::string temporary = target.string() + ".veltrane-" + std::to_string(::getpid());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        m_error = "cannot write " + temporary + ": " + reason(errno);
+        return false;
+    }
+    const mode_t mode = hadFile ? (old.st_mode & 07777) : 0600;
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        m_error = "cannot write " + target.string() + ": " + reason(error);
+    }
+    return ok;
 }
 
 bool KdeProxyStore::apply(const ProxyOptionList& list)
 {
     m_error.clear();
-    const QString path = filePath();
-
-    std::string text;
-    QFile current(path);
-    if (current.exists()) {
-        // A file that cannot be read cannot be rewritten without losing what it holds.
-        if (!current.open(QIODevice::ReadOnly)) {
-            m_error = QStringLiteral("cannot read %1: %2").arg(path, current.errorString());
-            return false;
-        }
-        const QByteArray bytes = current.readAll();
-        if (current.error() != QFileDevice::NoError) {
-            m_error = QStringLiteral("cannot read %1: %2").arg(path, current.errorString());
-            return false;
-        }
-        text.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const std::string path = filePath();
+    const std::optional<std::optional<std::string>> current = readFile(path);
+    if (!current) {
+        return false;
     }
-
-    const std::optional<std::string> edited = KioProxySettings::Apply(text, list);
+    const std::optional<std::string> edited = KioProxySettings::Apply(current->value_or(std::string()), list);
     if (!edited) {
-        m_error = QStringLiteral("the proxy text has no usable address and port");
+        m_error = "the proxy text is not a plain IPv4 address and port";
         return false;
     }
-
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        m_error = QStringLiteral("cannot create the folder of %1").arg(path);
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    const qint64 size = static_cast<qint64>(edited->size());
-    if (file.write(edited->data(), size) != size || !file.commit()) {
-        m_error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return writeFile(path, *edited);
 }
 
 void KdeProxyStore::settingsChanged()
 {
-    if (m_bus.isConnected()) {
-        m_bus.send(reparseSignal());
+    const std::string address = m_bus == SignalBus::Session ? sessionBusAddress() : std::string();
+    if (address.empty()) {
+        return;
     }
+    GError* error = nullptr;
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    if (bus == nullptr) {
+        g_clear_error(&error);
+        return;
+    }
+    g_dbus_connection_emit_signal(bus, nullptr, ReparsePath, ReparseInterface, ReparseMember,
+                                  g_variant_new("(s)", ""), nullptr);
+    // The connection is closed right after: the signal must be on the wire first.
+    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);
+    g_object_unref(bus);
 }
 
-QDBusMessage KdeProxyStore::reparseSignal()
+std::optional<ProxyReading> KdeProxyStore::read()
 {
-    QDBusMessage signal =
-        QDBusMessage::createSignal(QStringLiteral("/KIO/Scheduler"), QStringLiteral("org.kde.KIO.Scheduler"),
-                                   QStringLiteral("reparseSlaveConfiguration"));
-    signal << QString();
-    return signal;
+    m_error.clear();
+    const std::optional<std::optional<std::string>> current = readFile(filePath());
+    if (!current) {
+        return std::nullopt;
+    }
+    return KioProxySettings::Read(current->value_or(std::string()));
+}
+
+SystemProxyStore::Rollback KdeProxyStore::saveForRollback()
+{
+    const std::string path = filePath();
+    const std::optional<std::optional<std::string>> before = readFile(path);
+    if (!before) {
+        return {};
+    }
+    return [this, path, before = *before] {
+        if (!before) {
+            std::error_code ec;
+            return std::filesystem::remove(path, ec) || !ec;
+        }
+        return writeFile(path, *before);
+    };
 }
 
 } // namespace veltrane

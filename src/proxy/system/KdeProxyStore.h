@@ -2,9 +2,8 @@
 
 #include "proxy/system/SystemProxyStore.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QString>
+#include <optional>
+#include <string>
 
 namespace veltrane {
 
@@ -14,32 +13,44 @@ namespace veltrane {
 class KdeProxyStore final : public SystemProxyStore
 {
 public:
-    // configDir: the folder of kioslaverc; empty means $XDG_CONFIG_HOME, else ~/.config, at the
-    // time of each change. bus: where the reparse signal goes; a disconnected one skips it.
-    explicit KdeProxyStore(QString configDir = {}, QDBusConnection bus = QDBusConnection::sessionBus());
+    enum class SignalBus { Session, None };
 
-    static QString defaultConfigDir();
-    QString filePath() const;
+    // configDir: the folder of kioslaverc; empty means $XDG_CONFIG_HOME, else ~/.config, at the
+    // time of each change. bus: where the reparse signal goes.
+    explicit KdeProxyStore(std::string configDir = {}, SignalBus bus = SignalBus::Session);
+
+    static std::string defaultConfigDir();
+    std::string filePath() const;
 
     // Rewrites kioslaverc atomically, keeping every other group, key and comment as it was.
     bool apply(const ProxyOptionList& list) override;
-    // Sends KIO's reparse signal when there is a session bus.
+    // Sends KIO's reparse signal when there is a session bus; nothing happens without one.
     void settingsChanged() override;
     void refresh() override {}
+    std::optional<ProxyReading> read() override;
+    // The whole file as it was (or that there was none).
+    Rollback saveForRollback() override;
 
-    QString name() const override { return QStringLiteral("KDE"); }
+    std::string name() const override { return "KDE"; }
     bool isDesktopStore() const override { return true; }
-    QString lastError() const override { return m_error; }
+    std::string lastError() const override { return m_error; }
 
     // KIO's scheduler in every KDE program connects to this signal (any sender) and rereads its
     // configuration: path /KIO/Scheduler, interface org.kde.KIO.Scheduler, member
     // reparseSlaveConfiguration, one string argument (empty: every protocol).
-    static QDBusMessage reparseSignal();
+    static constexpr const char* ReparsePath = "/KIO/Scheduler";
+    static constexpr const char* ReparseInterface = "org.kde.KIO.Scheduler";
+    static constexpr const char* ReparseMember = "reparseSlaveConfiguration";
 
 private:
-    QString m_configDir;
-    QDBusConnection m_bus;
-    QString m_error;
+    // The file's bytes; nothing with m_error set when it exists but cannot be read; an empty
+    // optional string inside when there is no file.
+    std::optional<std::optional<std::string>> readFile(const std::string& path);
+    bool writeFile(const std::string& path, const std::string& text);
+
+    std::string m_configDir;
+    SignalBus m_bus;
+    std::string m_error;
 };
 
 } // namespace veltrane

@@ -16,6 +16,8 @@ struct MemoryProxyState
     std::uint32_t flags = ProxyOptionList::ProxyTypeDirect;
     std::string proxyServer;
     std::string proxyBypass;
+    // Set by a test to make the store refuse every change, as a desktop store can.
+    bool refuses = false;
 
     std::optional<ProxyOptionList> lastList;
     int applyCount = 0;

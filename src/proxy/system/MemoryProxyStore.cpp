@@ -14,6 +14,12 @@ MemoryProxyStore::MemoryProxyStore(std::shared_ptr<MemoryProxyState> state) : m_
 
 bool MemoryProxyStore::apply(const ProxyOptionList& list)
 {
+    m_error.clear();
+    if (m_state->refuses) {
+        m_error = "the store was told to refuse";
+        m_state->events.emplace_back("refused");
+        return false;
+    }
     for (const ProxyOptionList::Option& option : list.options()) {
         switch (option.option) {
         case ProxyOptionList::PerConnFlags:
@@ -33,6 +39,22 @@ bool MemoryProxyStore::apply(const ProxyOptionList& list)
     ++m_state->applyCount;
     m_state->events.emplace_back("apply");
     return true;
+}
+
+std::optional<ProxyReading> MemoryProxyStore::read()
+{
+    return ProxyReading{m_state->flags, m_state->proxyServer, m_state->proxyBypass};
+}
+
+SystemProxyStore::Rollback MemoryProxyStore::saveForRollback()
+{
+    return [state = m_state, before = *read()] {
+        state->flags = before.flags;
+        state->proxyServer = before.server;
+        state->proxyBypass = before.bypass;
+        state->events.emplace_back("rollback");
+        return true;
+    };
 }
 
 void MemoryProxyStore::settingsChanged()

@@ -1,45 +1,57 @@
 #include "proxy/system/ProxyEndpoint.h"
 
-#include "proxy/ProxyNumber.h"
-
 #include <cstdint>
+
+#include "proxy/ProxyFields.h"
+#include "proxy/ProxyNumber.h"
 
 namespace veltrane {
 
 namespace {
 
-std::string_view trimBlanks(std::string_view s)
+using modFunctions::ProxyNumber::RoundNumber;
+
+std::optional<std::uint32_t> numberIn(std::string_view text, std::uint32_t low, std::uint32_t high)
 {
-    while (!s.empty() && modFunctions::ProxyNumber::IsBlank(s.front())) {
-        s.remove_prefix(1);
+    std::uint32_t value = 0;
+    if (!RoundNumber(text.data(), text.data() + text.size(), value) || value < low || value > high) {
+        return std::nullopt;
     }
-    while (!s.empty() && modFunctions::ProxyNumber::IsBlank(s.back())) {
-        s.remove_suffix(1);
+    return value;
+}
+
+std::optional<std::string> dottedQuad(std::string_view address)
+{
+    std::string quad;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t dot = address.find('.');
+        if ((i < 3) == (dot == std::string_view::npos)) {
+            return std::nullopt; // fewer or more than four parts
+        }
+        const std::optional<std::uint32_t> part = numberIn(address.substr(0, dot), 1, 255);
+        if (!part) {
+            return std::nullopt;
+        }
+        quad += (i > 0 ? "." : "") + std::to_string(*part);
+        address.remove_prefix(i < 3 ? dot + 1 : address.size());
     }
-    return s;
+    return quad;
 }
 
 } // namespace
 
 std::optional<ProxyEndpoint> ProxyEndpoint::fromProxyText(std::string_view text)
 {
-    const std::size_t firstColon = text.find(':');
-    if (firstColon == std::string_view::npos) {
+    const std::optional<modFunctions::ProxyFields> fields = modFunctions::SplitProxyText(text);
+    if (!fields) {
         return std::nullopt;
     }
-    const std::string_view host = trimBlanks(text.substr(0, firstColon));
-    std::string_view portField = text.substr(firstColon + 1);
-    portField = portField.substr(0, portField.find(':'));
-
-    // The port is read as the list's validation reads it, so whatever the list holds can be stored.
-    std::uint32_t port = 0;
-    if (host.empty() ||
-        !modFunctions::ProxyNumber::RoundNumber(portField.data(), portField.data() + portField.size(),
-                                                port) ||
-        port < 1 || port > 65535) {
+    const std::optional<std::string> host = dottedQuad(fields->address);
+    const std::optional<std::uint32_t> port = numberIn(fields->port, 1, 65535);
+    if (!host || !port) {
         return std::nullopt;
     }
-    return ProxyEndpoint{std::string(host), static_cast<int>(port)};
+    return ProxyEndpoint{*host, static_cast<int>(*port)};
 }
 
 std::optional<ProxyEndpoint> ProxyEndpoint::fromServerOf(const ProxyOptionList& list)

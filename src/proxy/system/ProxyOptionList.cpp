@@ -26,6 +26,19 @@ ProxyOptionList ProxyOptionList::forDirect(std::string_view connectionName)
     return list;
 }
 
+ProxyOptionList ProxyOptionList::forSettings(std::string_view connectionName, std::uint32_t flags,
+                                             std::string_view proxyServer, std::string_view proxyBypass)
+{
+    ProxyOptionList list;
+    list.m_connection = std::string(connectionName);
+    list.m_options = {
+        {PerConnFlags, flags, {}},
+        {PerConnProxyServer, 0, std::string(proxyServer)},
+        {PerConnProxyBypass, 0, std::string(proxyBypass)},
+    };
+    return list;
+}
+
 std::uint32_t ProxyOptionList::flags() const
 {
     for (const Option& o : m_options) {

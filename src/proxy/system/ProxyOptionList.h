@@ -23,6 +23,8 @@ public:
     // Bits of the flags option.
     static constexpr std::uint32_t ProxyTypeDirect = 1;
     static constexpr std::uint32_t ProxyTypeProxy = 2;
+    static constexpr std::uint32_t ProxyTypeAutoProxyUrl = 4;
+    static constexpr std::uint32_t ProxyTypeAutoDetect = 8;
 
     struct Option
     {
@@ -37,6 +39,9 @@ public:
     static ProxyOptionList forProxy(std::string_view connectionName, std::string_view proxyServer);
     // The list that switches the connection to direct access; server and bypass are not touched.
     static ProxyOptionList forDirect(std::string_view connectionName);
+    // Flags, server and bypass as given, to put back settings that were read from a store.
+    static ProxyOptionList forSettings(std::string_view connectionName, std::uint32_t flags,
+                                       std::string_view proxyServer, std::string_view proxyBypass);
 
     const std::string& connectionName() const { return m_connection; }
     std::size_t optionCount() const { return m_options.size(); }

@@ -79,24 +79,39 @@ std::vector<ProxyStoreKind> storesOfDesktop(const ProxyStoreEnvironment& env)
 ProxyStoreChoice ChooseProxyStores(const ProxyStoreEnvironment& env)
 {
     ProxyStoreChoice choice;
-    const std::string wanted = lowered(trimmed(env.storeOverride));
-    if (wanted == "gnome") {
-        choice.stores = {ProxyStoreKind::Gnome};
-    } else if (wanted == "kde") {
-        choice.stores = {ProxyStoreKind::Kde};
-    } else if (wanted == "memory") {
-        choice.stores = {ProxyStoreKind::Memory};
-    } else if (wanted == "refuse") {
-        choice.stores = {ProxyStoreKind::Refusing};
+    if (const std::optional<ProxyStoreKind> wanted = ProxyStoreKindNamed(env.storeOverride)) {
+        choice.stores = {*wanted};
     } else {
-        if (!wanted.empty()) {
-            choice.warning = "VELTRANE_PROXY_STORE=" + quoted(env.storeOverride) +
-                             " is not one of gnome, kde, memory, refuse; choosing the store by desktop";
+        if (!trimmed(env.storeOverride).empty()) {
+            choice.warning =
+                "VELTRANE_PROXY_STORE=" + quoted(env.storeOverride) +
+                " is not one of gnome, kde, wininet, memory, refuse; choosing the store by desktop";
         }
         choice.stores = storesOfDesktop(env);
     }
     choice.stores.push_back(ProxyStoreKind::Engine);
     return choice;
+}
+
+std::optional<ProxyStoreKind> ProxyStoreKindNamed(std::string_view name)
+{
+    const std::string wanted = lowered(trimmed(name));
+    if (wanted == "gnome") {
+        return ProxyStoreKind::Gnome;
+    }
+    if (wanted == "kde") {
+        return ProxyStoreKind::Kde;
+    }
+    if (wanted == "wininet") {
+        return ProxyStoreKind::WinInet;
+    }
+    if (wanted == "memory") {
+        return ProxyStoreKind::Memory;
+    }
+    if (wanted == "refuse") {
+        return ProxyStoreKind::Refusing;
+    }
+    return std::nullopt;
 }
 
 bool IsDesktopStore(ProxyStoreKind kind)

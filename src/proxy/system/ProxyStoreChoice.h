@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veltrane {
@@ -30,5 +32,9 @@ struct ProxyStoreChoice
 ProxyStoreChoice ChooseProxyStores(const ProxyStoreEnvironment& environment);
 
 bool IsDesktopStore(ProxyStoreKind kind);
+
+// The kind an override or a --store value names ("gnome", "kde", "wininet", "memory", "refuse",
+// any case, blanks around it ignored); nothing for any other text.
+std::optional<ProxyStoreKind> ProxyStoreKindNamed(std::string_view name);
 
 } // namespace veltrane

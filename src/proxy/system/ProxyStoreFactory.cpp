@@ -1,25 +1,36 @@
 #include "proxy/system/ProxyStoreFactory.h"
 
-#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
 
-#include "proxy/system/EngineProxyStore.h"
-#include "proxy/system/GnomeProxyStore.h"
-#include "proxy/system/KdeProxyStore.h"
 #include "proxy/system/MemoryProxyStore.h"
 #include "proxy/system/RefusingProxyStore.h"
-#ifdef Q_OS_WIN
+#ifdef _WIN32
 #include "proxy/system/WinInetProxyStore.h"
+#else
+#include "proxy/system/GnomeProxyStore.h"
+#include "proxy/system/KdeProxyStore.h"
 #endif
 
 namespace veltrane {
 
+namespace {
+
+std::string variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+} // namespace
+
 ProxyStoreEnvironment ProxyStoreFactory::currentEnvironment()
 {
     ProxyStoreEnvironment env;
-    env.storeOverride = qEnvironmentVariable("VELTRANE_PROXY_STORE").toStdString();
-    env.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString();
-    env.sessionDesktop = qEnvironmentVariable("XDG_SESSION_DESKTOP").toStdString();
-#ifdef Q_OS_WIN
+    env.storeOverride = variable("VELTRANE_PROXY_STORE");
+    env.currentDesktop = variable("XDG_CURRENT_DESKTOP");
+    env.sessionDesktop = variable("XDG_SESSION_DESKTOP");
+#ifdef _WIN32
     env.windows = true;
 #else
     env.gnomeSettingsWritable = GnomeProxyStore::available();
@@ -27,15 +38,19 @@ ProxyStoreEnvironment ProxyStoreFactory::currentEnvironment()
     return env;
 }
 
-std::unique_ptr<ProxyStoreSet> ProxyStoreFactory::create(const ProxyStoreEnvironment& environment)
+std::unique_ptr<ProxyStoreSet> ProxyStoreFactory::create(const ProxyStoreEnvironment& environment,
+                                                         const StoreMaker& makeEngineStore)
 {
     const ProxyStoreChoice choice = ChooseProxyStores(environment);
     if (!choice.warning.empty()) {
-        qWarning("%s", choice.warning.c_str());
+        std::fprintf(stderr, "%s\n", choice.warning.c_str());
     }
     auto set = std::make_unique<ProxyStoreSet>();
     for (const ProxyStoreKind kind : choice.stores) {
-        if (std::unique_ptr<SystemProxyStore> store = createStore(kind)) {
+        std::unique_ptr<SystemProxyStore> store = kind == ProxyStoreKind::Engine
+                                                      ? (makeEngineStore ? makeEngineStore() : nullptr)
+                                                      : createStore(kind);
+        if (store) {
             set->add(std::move(store));
         }
     }
@@ -45,24 +60,22 @@ std::unique_ptr<ProxyStoreSet> ProxyStoreFactory::create(const ProxyStoreEnviron
 std::unique_ptr<SystemProxyStore> ProxyStoreFactory::createStore(ProxyStoreKind kind)
 {
     switch (kind) {
+#ifdef _WIN32
+    case ProxyStoreKind::WinInet:
+        return std::make_unique<WinInetProxyStore>();
+#else
     case ProxyStoreKind::Gnome:
         return std::make_unique<GnomeProxyStore>();
     case ProxyStoreKind::Kde:
         return std::make_unique<KdeProxyStore>();
-    case ProxyStoreKind::WinInet:
-#ifdef Q_OS_WIN
-        return std::make_unique<WinInetProxyStore>();
-#else
-        return nullptr;
 #endif
     case ProxyStoreKind::Memory:
         return std::make_unique<MemoryProxyStore>();
     case ProxyStoreKind::Refusing:
         return std::make_unique<RefusingProxyStore>();
-    case ProxyStoreKind::Engine:
-        return std::make_unique<EngineProxyStore>();
+    default:
+        return nullptr;
     }
-    return nullptr;
 }
 
 } // namespace veltrane

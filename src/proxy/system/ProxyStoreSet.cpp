@@ -2,9 +2,17 @@
 
 #include <utility>
 
-#include <QStringList>
-
 namespace veltrane {
+
+namespace {
+
+std::string reasonOf(const SystemProxyStore& store)
+{
+    const std::string reason = store.lastError();
+    return reason.empty() ? store.name() : store.name() + ": " + reason;
+}
+
+} // namespace
 
 ProxyStoreSet::ProxyStoreSet(std::vector<std::unique_ptr<SystemProxyStore>> stores)
     : m_stores(std::move(stores))
@@ -17,17 +25,29 @@ void ProxyStoreSet::add(std::unique_ptr<SystemProxyStore> store)
 
 bool ProxyStoreSet::apply(const ProxyOptionList& list)
 {
-    bool allAccepted = true;
-    QStringList reasons;
+    m_error.clear();
+    struct Taken
+    {
+        SystemProxyStore* store;
+        Rollback rollback;
+    };
+    std::vector<Taken> taken;
     for (const auto& store : m_stores) {
-        if (!store->apply(list)) {
-            allAccepted = false;
-            const QString reason = store->lastError();
-            reasons << (reason.isEmpty() ? store->name() : store->name() + QStringLiteral(": ") + reason);
+        Rollback rollback = store->saveForRollback();
+        if (store->apply(list)) {
+            taken.push_back({store.get(), std::move(rollback)});
+            continue;
         }
+        m_error = reasonOf(*store);
+        // Newest first, so that stores that depend on each other unwind in order.
+        for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+            if (!it->rollback || !it->rollback()) {
+                m_error += "; " + it->store->name() + " could not be put back";
+            }
+        }
+        return false;
     }
-    m_error = reasons.join(QStringLiteral("; "));
-    return allAccepted;
+    return true;
 }
 
 void ProxyStoreSet::settingsChanged()
@@ -44,15 +64,46 @@ void ProxyStoreSet::refresh()
     }
 }
 
-QString ProxyStoreSet::name() const
+std::optional<ProxyReading> ProxyStoreSet::read()
 {
-    QStringList names;
+    m_error.clear();
     for (const auto& store : m_stores) {
         if (store->isDesktopStore()) {
-            names << store->name();
+            std::optional<ProxyReading> reading = store->read();
+            if (!reading) {
+                m_error = reasonOf(*store);
+            }
+            return reading;
         }
     }
-    return names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(" + "));
+    m_error = "no desktop store";
+    return std::nullopt;
+}
+
+SystemProxyStore::Rollback ProxyStoreSet::saveForRollback()
+{
+    std::vector<Rollback> rollbacks;
+    for (const auto& store : m_stores) {
+        rollbacks.push_back(store->saveForRollback());
+    }
+    return [rollbacks = std::move(rollbacks)] {
+        bool all = true;
+        for (auto it = rollbacks.rbegin(); it != rollbacks.rend(); ++it) {
+            all = *it && (*it)() && all;
+        }
+        return all;
+    };
+}
+
+std::string ProxyStoreSet::name() const
+{
+    std::string names;
+    for (const auto& store : m_stores) {
+        if (store->isDesktopStore()) {
+            names += (names.empty() ? "" : " + ") + store->name();
+        }
+    }
+    return names.empty() ? "none" : names;
 }
 
 bool ProxyStoreSet::isDesktopStore() const

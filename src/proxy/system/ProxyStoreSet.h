@@ -3,12 +3,15 @@
 #include "proxy/system/SystemProxyStore.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace veltrane {
 
-// The stores a switch writes to, used as one: every store gets the list and both notifications even
-// when another refused, and the change counts as accepted only when every store accepted it.
+// The stores a switch writes to, used as one and all or nothing: the stores take the list in turn;
+// when one refuses, the stores that had already taken it are put back to what they held before,
+// the stores after it are not touched, and the change counts as refused. Every store gets both
+// notifications either way.
 class ProxyStoreSet final : public SystemProxyStore
 {
 public:
@@ -20,18 +23,21 @@ public:
     bool apply(const ProxyOptionList& list) override;
     void settingsChanged() override;
     void refresh() override;
+    // What the first desktop store holds (the one the desktop's programs follow first).
+    std::optional<ProxyReading> read() override;
+    Rollback saveForRollback() override;
 
     // The desktop stores' names joined by " + ", e.g. "KDE + GNOME"; "none" without any.
-    QString name() const override;
+    std::string name() const override;
     bool isDesktopStore() const override;
-    // The reasons of the stores that refused the last list, "name: reason" joined by "; ".
-    QString lastError() const override { return m_error; }
+    // Why the last list was refused: "name: reason", and any store that could not be put back.
+    std::string lastError() const override { return m_error; }
 
     const std::vector<std::unique_ptr<SystemProxyStore>>& stores() const { return m_stores; }
 
 private:
     std::vector<std::unique_ptr<SystemProxyStore>> m_stores;
-    QString m_error;
+    std::string m_error;
 };
 
 } // namespace veltrane

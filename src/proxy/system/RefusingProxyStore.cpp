@@ -8,9 +8,9 @@ bool RefusingProxyStore::apply(const ProxyOptionList& /*list*/)
     return false;
 }
 
-QString RefusingProxyStore::lastError() const
+std::string RefusingProxyStore::lastError() const
 {
-    return m_applies > 0 ? QStringLiteral("the store refuses every change") : QString();
+    return m_applies > 0 ? "the store refuses every change" : std::string();
 }
 
 } // namespace veltrane

@@ -12,10 +12,18 @@ public:
     bool apply(const ProxyOptionList& list) override;
     void settingsChanged() override { ++m_settingsChanged; }
     void refresh() override { ++m_refreshes; }
+    // Nothing ever reaches it: it reads as direct access with nothing stored.
+    std::optional<ProxyReading> read() override { return ProxyReading{}; }
+    Rollback saveForRollback() override
+    {
+        return [] {
+            return true;
+        };
+    }
 
-    QString name() const override { return QStringLiteral("refuse"); }
+    std::string name() const override { return "refuse"; }
     bool isDesktopStore() const override { return true; }
-    QString lastError() const override;
+    std::string lastError() const override;
 
     int applyCount() const { return m_applies; }
     int settingsChangedCount() const { return m_settingsChanged; }

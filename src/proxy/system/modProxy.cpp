@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "proxy/system/EngineProxyStore.h"
 #include "proxy/system/MemoryProxyStore.h"
 #include "proxy/system/ProxyOptionList.h"
 #include "proxy/system/ProxyStoreFactory.h"
@@ -20,7 +21,9 @@ veltrane::ProxyStoreSet& stores()
 {
     std::unique_ptr<veltrane::ProxyStoreSet>& chosen = chosenStores();
     if (!chosen) {
-        chosen = veltrane::ProxyStoreFactory::create(veltrane::ProxyStoreFactory::currentEnvironment());
+        chosen = veltrane::ProxyStoreFactory::create(veltrane::ProxyStoreFactory::currentEnvironment(), [] {
+            return std::make_unique<veltrane::EngineProxyStore>();
+        });
     }
     return *chosen;
 }
@@ -55,12 +58,12 @@ bool HasDesktopStore()
 
 QString StoreDescription()
 {
-    return stores().name();
+    return QString::fromStdString(stores().name());
 }
 
 QString LastStoreError()
 {
-    return stores().lastError();
+    return QString::fromStdString(stores().lastError());
 }
 
 void ResetStores()

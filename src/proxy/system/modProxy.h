@@ -8,7 +8,8 @@
 namespace modProxy {
 
 // Switches the connection (empty name: the default connection) to the given "address:port" proxy
-// with the bypass list "local". True when every store that applies accepted the change.
+// with the bypass list "local". True when every store accepted the change; when one refuses, the
+// stores that had taken it are put back to what they held before, and the result is false.
 bool SetConnectionOptions(const QString& ConnectionName, const QString& ProxyServer);
 
 // Switches the connection to direct access; the stored server stays. True when every store accepted.
@@ -21,7 +22,7 @@ bool HasDesktopStore();
 // A short human name of the stores in use, e.g. "GNOME", "KDE + GNOME", "memory".
 QString StoreDescription();
 
-// Why the stores refused the last switch ("GNOME: …; KDE: …"), for a log line; empty after success.
+// Why the stores refused the last switch ("GNOME: …"), for a log line; empty after success.
 QString LastStoreError();
 
 // For tests: forgets the chosen stores, so that the next call chooses them again from the

@@ -4,12 +4,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
+
+// Readable failure messages for texts read back.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // Reads and writes GSettings through the gsettings program, in this process's environment (the
 // keyfile store in the temporary XDG_CONFIG_HOME of the test), so that what is checked is what any
 // other program of the user would see.
-inline QString GSettings(const QStringList& arguments)
+inline QString GSettingsRun(const QStringList& arguments)
 {
     QProcess tool;
     tool.start(QStringLiteral("gsettings"), arguments);
@@ -23,5 +31,5 @@ inline QString GSettings(const QStringList& arguments)
 
 inline QString GSettingsGet(const QString& schema, const QString& key)
 {
-    return GSettings({QStringLiteral("get"), schema, key});
+    return GSettingsRun({QStringLiteral("get"), schema, key});
 }

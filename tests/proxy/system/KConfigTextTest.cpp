@@ -6,6 +6,7 @@
 
 using veltrane::EscapeKConfigValue;
 using veltrane::KConfigEntry;
+using veltrane::KConfigGroupValue;
 using veltrane::SetKConfigGroupEntries;
 
 namespace {
@@ -102,6 +103,27 @@ TEST(KConfigText, EscapesValuesAsKConfigReadsThem)
     EXPECT_EQ(EscapeKConfigValue("c:\\x\ty\r"), "c:\\\\x\\ty\\r");
     EXPECT_EQ(EscapeKConfigValue(std::string("a\x01", 2)), "a\\x01");
     EXPECT_EQ(EscapeKConfigValue(""), "");
+}
+
+TEST(KConfigText, ReadsAValueBackAsItWasBeforeEscaping)
+{
+    for (const std::string& value :
+         std::vector<std::string>{"http://10.1.2.3 80", " a b ", "c:\\x\ty\r", std::string("a\x01", 2), ""}) {
+        const std::string text =
+            SetKConfigGroupEntries("[Proxy Settings]\n# c\n", "Proxy Settings", {{"K", value}});
+        EXPECT_EQ(KConfigGroupValue(text, "Proxy Settings", "K"), value) << text;
+    }
+}
+
+TEST(KConfigText, ReadsOnlyTheKeyOfItsGroupAndTheLastLineOfIt)
+{
+    const std::string text =
+        "K=top\n[Other]\nK=other\n[Proxy Settings]\nK = one \nKey=x\nK[$e]=two\n[Third]\n";
+    EXPECT_EQ(KConfigGroupValue(text, "Proxy Settings", "K"), "two");
+    EXPECT_EQ(KConfigGroupValue(text, "Other", "K"), "other");
+    EXPECT_EQ(KConfigGroupValue(text, "Proxy Settings", "Missing"), std::nullopt);
+    EXPECT_EQ(KConfigGroupValue(text, "Third", "K"), std::nullopt);
+    EXPECT_EQ(KConfigGroupValue(text, "Nowhere", "K"), std::nullopt);
 }
 
 } // namespace

@@ -57,15 +57,15 @@ protected:
     QString path() const { return dir.filePath(QStringLiteral("kioslaverc")); }
 
     QTemporaryDir dir;
-    QDBusConnection noBus{QStringLiteral("veltrane-no-such-bus")};
+    static constexpr KdeProxyStore::SignalBus noBus = KdeProxyStore::SignalBus::None;
 };
 
 TEST_F(KdeProxyStoreTest, SetWritesTheProxyGroupAndKeepsTheRest)
 {
     writeFile(path(), Existing);
-    KdeProxyStore store(dir.path(), noBus);
+    KdeProxyStore store(dir.path().toStdString(), noBus);
 
-    ASSERT_TRUE(store.apply(ProxyOptionList::forProxy("", "10.1.2.3:80"))) << store.lastError().toStdString();
+    ASSERT_TRUE(store.apply(ProxyOptionList::forProxy("", "10.1.2.3:80"))) << store.lastError();
 
     EXPECT_EQ(readFile(path()), QByteArray("[$Version]\nupdate_info=kio.upd:x\n\n"
                                            "[Cache]\nUseCache=false\n\n"
@@ -86,7 +86,7 @@ TEST_F(KdeProxyStoreTest, SetWritesTheProxyGroupAndKeepsTheRest)
 TEST_F(KdeProxyStoreTest, OffSetsOnlyTheProxyTypeToNone)
 {
     writeFile(path(), Existing);
-    KdeProxyStore store(dir.path(), noBus);
+    KdeProxyStore store(dir.path().toStdString(), noBus);
     ASSERT_TRUE(store.apply(ProxyOptionList::forProxy("", "10.1.2.3:80")));
     QByteArray expected = readFile(path());
     expected.replace("ProxyType=1", "ProxyType=0");
@@ -103,7 +103,7 @@ TEST_F(KdeProxyStoreTest, CreatesTheFileAndItsFolderInXdgConfigHome)
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", config.toUtf8());
     KdeProxyStore store({}, noBus);
-    EXPECT_EQ(store.filePath(), config + QStringLiteral("/kioslaverc"));
+    EXPECT_EQ(store.filePath(), (config + QStringLiteral("/kioslaverc")).toStdString());
 
     EXPECT_TRUE(store.apply(ProxyOptionList::forProxy("", "10.1.2.3:80")));
     qputenv("XDG_CONFIG_HOME", saved);
@@ -118,17 +118,17 @@ TEST_F(KdeProxyStoreTest, AFileThatCannotBeReadIsLeftAloneAndRefused)
 {
     // A folder where the file should be: it cannot be read, so it must not be replaced.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("kioslaverc")));
-    KdeProxyStore store(dir.path(), noBus);
+    KdeProxyStore store(dir.path().toStdString(), noBus);
 
     EXPECT_FALSE(store.apply(ProxyOptionList::forDirect("")));
-    EXPECT_FALSE(store.lastError().isEmpty());
+    EXPECT_FALSE(store.lastError().empty());
     EXPECT_TRUE(QFileInfo(path()).isDir());
 }
 
 TEST_F(KdeProxyStoreTest, AnUnusablePortIsRefusedAndTheFileKept)
 {
     writeFile(path(), Existing);
-    KdeProxyStore store(dir.path(), noBus);
+    KdeProxyStore store(dir.path().toStdString(), noBus);
 
     EXPECT_FALSE(store.apply(ProxyOptionList::forProxy("", "10.1.2.3")));
     EXPECT_EQ(readFile(path()), Existing);
@@ -136,11 +136,31 @@ TEST_F(KdeProxyStoreTest, AnUnusablePortIsRefusedAndTheFileKept)
 
 TEST_F(KdeProxyStoreTest, WithoutASessionBusTheFileDecides)
 {
-    KdeProxyStore store(dir.path(), noBus);
+    KdeProxyStore store(dir.path().toStdString(), noBus);
     EXPECT_TRUE(store.apply(ProxyOptionList::forProxy("", "10.1.2.3:80")));
     store.settingsChanged(); // skipped quietly
     store.refresh();
     EXPECT_TRUE(QFile::exists(path()));
+}
+
+TEST_F(KdeProxyStoreTest, ALinkStaysALinkAndTheFileKeepsItsMode)
+{
+    const QString real = dir.filePath(QStringLiteral("real-kioslaverc"));
+    writeFile(real, Existing);
+    ASSERT_TRUE(QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup));
+    ASSERT_TRUE(QFile::link(real, path()));
+    KdeProxyStore store(dir.path().toStdString(), noBus);
+
+    ASSERT_TRUE(store.apply(ProxyOptionList::forProxy("", "10.1.2.3:80"))) << store.lastError();
+
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_TRUE(readFile(real).contains("\nhttpProxy=http://10.1.2.3 80\n"));
+    EXPECT_EQ(QFile::permissions(real) & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                     QFileDevice::ReadGroup);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2)
+        << "no temporary file is left";
 }
 
 // Receives KIO's reparse signal the way KIO's scheduler does: any sender, by path, interface, member.
@@ -171,7 +191,7 @@ TEST_F(KdeProxyStoreTest, SettingsChangedSendsKiosReparseSignal)
                          QStringLiteral("reparseSlaveConfiguration"), &listener, SLOT(reparse(QString))));
     QSignalSpy got(&listener, &ReparseListener::got);
 
-    KdeProxyStore store(dir.path(), QDBusConnection::sessionBus());
+    KdeProxyStore store(dir.path().toStdString(), KdeProxyStore::SignalBus::Session);
     ASSERT_TRUE(store.apply(ProxyOptionList::forProxy("", "10.1.2.3:80")));
     store.settingsChanged();
 

@@ -54,9 +54,45 @@ TEST(KioProxySettings, OffChangesOnlyTheProxyType)
     EXPECT_EQ(Kio::Apply("", ProxyOptionList::forDirect("")), "[Proxy Settings]\nProxyType=0\n");
 }
 
+TEST(KioProxySettings, LeadingZerosReachKioAsThePlainAddressAndPort)
+{
+    const std::optional<std::string> text =
+        Kio::Apply("", ProxyOptionList::forProxy("", "010.001.002.003:00080"));
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(text->find("\nhttpProxy=http://10.1.2.3 80\n"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("010"), std::string::npos) << *text;
+}
+
+TEST(KioProxySettings, TheUsersBypassListIsKeptAndLocalAddedOnce)
+{
+    const std::string user = "[Proxy Settings]\nNoProxyFor=localhost,127.0.0.1, .corp.example\nProxyType=0\n";
+    const std::string on = *Kio::Apply(user, ProxyOptionList::forProxy("", "10.1.2.3:80"));
+    EXPECT_NE(on.find("\nNoProxyFor=localhost,127.0.0.1,.corp.example,local\n"), std::string::npos) << on;
+
+    // A second switch does not add it again, and switching off leaves the list alone.
+    const std::string again = *Kio::Apply(on, ProxyOptionList::forProxy("", "10.4.5.6:81"));
+    EXPECT_NE(again.find("\nNoProxyFor=localhost,127.0.0.1,.corp.example,local\n"), std::string::npos)
+        << again;
+    const std::string off = *Kio::Apply(again, ProxyOptionList::forDirect(""));
+    EXPECT_NE(off.find("\nNoProxyFor=localhost,127.0.0.1,.corp.example,local\n"), std::string::npos) << off;
+}
+
+TEST(KioProxySettings, ReadGivesTypeServerAndBypass)
+{
+    using veltrane::ProxyReading;
+    const std::string on =
+        *Kio::Apply("[Proxy Settings]\nNoProxyFor=a,b\n", ProxyOptionList::forProxy("", "10.1.2.3:80"));
+    EXPECT_EQ(Kio::Read(on), (ProxyReading{3, "10.1.2.3:80", "a;b;local"}));
+    EXPECT_EQ(Kio::Read(*Kio::Apply(on, ProxyOptionList::forDirect(""))),
+              (ProxyReading{1, "10.1.2.3:80", "a;b;local"}));
+    EXPECT_EQ(Kio::Read(""), (ProxyReading{1, "", ""}));
+    EXPECT_TRUE(Kio::Read("[Proxy Settings]\nProxyType=2\n").automatic());
+    EXPECT_FALSE(Kio::Read("[Other]\nProxyType=1\n").usesProxy());
+}
+
 TEST(KioProxySettings, RefusesAServerWithoutUsableHostAndPort)
 {
-    for (const char* server : {"10.1.2.3", "10.1.2.3:0", ":80", "10.1.2.3:x"}) {
+    for (const char* server : {"10.1.2.3", "10.1.2.3:0", ":80", "10.1.2.3:x", "10.1.2.3.4:80"}) {
         EXPECT_FALSE(Kio::Apply(Existing, ProxyOptionList::forProxy("", server)).has_value()) << server;
     }
 }

@@ -7,10 +7,15 @@
 
 #include <QFile>
 #include <QNetworkProxy>
+#include <QTemporaryDir>
 
 #include "GSettingsTool.h"
+#include "proxy/system/EngineProxyStore.h"
+#include "proxy/system/GnomeProxyStore.h"
+#include "proxy/system/KdeProxyStore.h"
 #include "proxy/system/ProxyOptionList.h"
 #include "proxy/system/ProxyStoreFactory.h"
+#include "proxy/system/RefusingProxyStore.h"
 
 using veltrane::ProxyOptionList;
 
@@ -64,6 +69,18 @@ TEST_F(ModProxyTest, OffKeepsTheServerAndTwoOffsBothSucceed)
     EXPECT_EQ(state.refreshCount, 3);
 }
 
+TEST_F(ModProxyTest, ARefusedSwitchOffLeavesTheBrowserEngineOnItsProxy)
+{
+    use("memory");
+    ASSERT_TRUE(modProxy::SetConnectionOptions(QString(), QStringLiteral("10.1.2.3:8080")));
+    // The engine comes after the desktop store; a refusal there reaches it no more.
+    modProxy::MemoryStoreState().refuses = true;
+    EXPECT_FALSE(modProxy::DisableConnectionProxy(QString()));
+    EXPECT_EQ(QNetworkProxy::applicationProxy().hostName(), QStringLiteral("10.1.2.3"));
+    EXPECT_TRUE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_EQ(modProxy::LastStoreError(), QStringLiteral("memory: the store was told to refuse"));
+}
+
 TEST_F(ModProxyTest, TheBrowserEngineFollowsTheSwitch)
 {
     use("memory");
@@ -84,14 +101,14 @@ TEST_F(ModProxyTest, ARefusingStoreGivesFalseAfterAllNotificationsWereSent)
     EXPECT_FALSE(modProxy::DisableConnectionProxy(QString()));
     EXPECT_FALSE(modProxy::LastStoreError().isEmpty());
     EXPECT_EQ(modProxy::StoreDescription(), QStringLiteral("refuse"));
-    // The other stores were still switched.
+    // No store is left switched by a command that failed.
     EXPECT_EQ(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
 }
 
 TEST_F(ModProxyTest, GnomeOverrideWritesTheGnomeSettings)
 {
     use("gnome");
-    ASSERT_TRUE(modProxy::SetConnectionOptions(QString(), QStringLiteral("10.1.2.3:80")))
+    ASSERT_TRUE(modProxy::SetConnectionOptions(QString(), QStringLiteral("010.001.002.003:00080")))
         << modProxy::LastStoreError().toStdString();
     EXPECT_EQ(GSettingsGet(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")), "'manual'");
     EXPECT_EQ(GSettingsGet(QStringLiteral("org.gnome.system.proxy.https"), QStringLiteral("host")),
@@ -118,19 +135,62 @@ TEST_F(ModProxyTest, KdeDesktopWritesKioslavercAndTheGnomeSettings)
 
 TEST(ProxyStoreFactory, BuildsTheChosenStoresWithTheEngineLast)
 {
+    const auto engine = [] {
+        return std::make_unique<veltrane::EngineProxyStore>();
+    };
     veltrane::ProxyStoreEnvironment env;
     env.storeOverride = "memory";
-    const auto set = veltrane::ProxyStoreFactory::create(env);
+    const auto set = veltrane::ProxyStoreFactory::create(env, engine);
     ASSERT_EQ(set->stores().size(), 2u);
-    EXPECT_EQ(set->stores()[0]->name(), QStringLiteral("memory"));
-    EXPECT_EQ(set->stores()[1]->name(), QStringLiteral("engine"));
+    EXPECT_EQ(set->stores()[0]->name(), "memory");
+    EXPECT_EQ(set->stores()[1]->name(), "engine");
     EXPECT_FALSE(set->stores()[1]->isDesktopStore());
 
+    // The command-line tool has no engine.
+    EXPECT_EQ(veltrane::ProxyStoreFactory::create(env)->stores().size(), 1u);
+
     env = {};
-    const auto none = veltrane::ProxyStoreFactory::create(env);
+    const auto none = veltrane::ProxyStoreFactory::create(env, engine);
     ASSERT_EQ(none->stores().size(), 1u);
     EXPECT_FALSE(none->isDesktopStore());
-    EXPECT_EQ(none->name(), QStringLiteral("none"));
+    EXPECT_EQ(none->name(), "none");
+}
+
+// The desktop's real stores as one: when the last one refuses, KDE's file and the GNOME settings
+// are as they were before the command, byte for byte and key for key.
+TEST(AllOrNothing, ARefusalLeavesKdeAndGnomeAsTheyWereBefore)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString kioslaverc = dir.filePath(QStringLiteral("kioslaverc"));
+    const QByteArray userFile = "[Proxy Settings]\nProxyType=0\nNoProxyFor=.corp.example\n";
+    {
+        QFile f(kioslaverc);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(userFile);
+    }
+    // The settings as the user left them, through a switch the user made (the keyfile backend of
+    // a test rereads a file that another process changed only from a main loop).
+    veltrane::GnomeProxyStore gnome;
+    ASSERT_TRUE(gnome.apply(ProxyOptionList::forProxy("", "10.9.9.9:99")));
+    ASSERT_TRUE(gnome.apply(ProxyOptionList::forDirect("")));
+
+    veltrane::ProxyStoreSet set;
+    set.add(std::make_unique<veltrane::KdeProxyStore>(dir.path().toStdString(),
+                                                      veltrane::KdeProxyStore::SignalBus::None));
+    set.add(std::make_unique<veltrane::GnomeProxyStore>());
+    set.add(std::make_unique<veltrane::RefusingProxyStore>());
+
+    EXPECT_FALSE(set.apply(ProxyOptionList::forProxy("", "10.1.2.3:80")));
+
+    QFile f(kioslaverc);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), userFile);
+    EXPECT_EQ(GSettingsGet(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")), "'none'");
+    EXPECT_EQ(GSettingsGet(QStringLiteral("org.gnome.system.proxy.http"), QStringLiteral("host")),
+              "'10.9.9.9'");
+    EXPECT_EQ(GSettingsGet(QStringLiteral("org.gnome.system.proxy.https"), QStringLiteral("port")), "99");
+    EXPECT_EQ(set.lastError(), "refuse: the store refuses every change");
 }
 
 } // namespace

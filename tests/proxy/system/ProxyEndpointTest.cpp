@@ -19,7 +19,7 @@ class ProxyEndpointSplit : public ::testing::TestWithParam<SplitCase>
 {
 };
 
-TEST_P(ProxyEndpointSplit, SplitsLikeTheListValidation)
+TEST_P(ProxyEndpointSplit, ReadsTheNumbersLikeTheListValidationAndWritesThemPlain)
 {
     const SplitCase& c = GetParam();
     EXPECT_EQ(ProxyEndpoint::fromProxyText(c.text), c.expected) << "text: \"" << c.text << "\"";
@@ -30,9 +30,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SplitCase{"10.1.2.3:80", ProxyEndpoint{"10.1.2.3", 80}},
                       SplitCase{"1.1.1.1:1", ProxyEndpoint{"1.1.1.1", 1}},
                       SplitCase{"255.255.255.255:65535", ProxyEndpoint{"255.255.255.255", 65535}},
-                      // blanks around both fields; the address keeps its inner text
+                      // blanks around the numbers
                       SplitCase{"  10.1.2.3\t: 80 ", ProxyEndpoint{"10.1.2.3", 80}},
-                      SplitCase{"010.001.002.003:080", ProxyEndpoint{"010.001.002.003", 80}},
+                      SplitCase{" 10 . 1 .2\t. 3:80", ProxyEndpoint{"10.1.2.3", 80}},
+                      // leading zeros are decimal, never octal: the desktop gets the plain numbers
+                      SplitCase{"010.001.002.003:00080", ProxyEndpoint{"10.1.2.3", 80}},
+                      SplitCase{"0000000000000000000000000010.1.2.3:0000000000000000000000080",
+                                ProxyEndpoint{"10.1.2.3", 80}},
+                      SplitCase{"+10.1e1.2.3:80", ProxyEndpoint{"10.10.2.3", 80}},
+                      // an address that is not four parts of 1..255 names no machine
+                      SplitCase{"10.1.2.3.4:80", std::nullopt}, SplitCase{"10.1.2:80", std::nullopt},
+                      SplitCase{"10.0.2.3:80", std::nullopt}, SplitCase{"10.1.2.256:80", std::nullopt},
+                      SplitCase{"10..2.3:80", std::nullopt}, SplitCase{"a.b.c.d:80", std::nullopt},
+                      SplitCase{"10.1.2.3.:80", std::nullopt}, SplitCase{"host.example:80", std::nullopt},
                       // fields after the port are not looked at
                       SplitCase{"10.1.2.3:80:99", ProxyEndpoint{"10.1.2.3", 80}},
                       SplitCase{"10.1.2.3:80:", ProxyEndpoint{"10.1.2.3", 80}},

@@ -1,0 +1,95 @@
+#include "cli/ProgramListFile.h"
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace veltrane {
+
+namespace {
+
+constexpr const char* FileName = "proxy_backup.txt";
+constexpr const char* ApplicationName = "Veltrane";
+
+std::filesystem::path environmentPath(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? PathFromUtf8(value) : std::filesystem::path();
+}
+
+// Where the program's settings library keeps per-user data: $XDG_DATA_HOME or ~/.local/share;
+// %LOCALAPPDATA% on Windows.
+std::filesystem::path userDataFolder()
+{
+#ifdef _WIN32
+    return environmentPath("LOCALAPPDATA");
+#else
+    const std::filesystem::path xdg = environmentPath("XDG_DATA_HOME");
+    if (xdg.is_absolute()) {
+        return xdg;
+    }
+    return environmentPath("HOME") / ".local" / "share";
+#endif
+}
+
+bool writableFolder(const std::filesystem::path& folder)
+{
+#ifdef _WIN32
+    return ::_waccess(folder.c_str(), 2) == 0;
+#else
+    return ::access(folder.c_str(), W_OK) == 0;
+#endif
+}
+
+} // namespace
+
+std::filesystem::path ProgramListFile(const std::filesystem::path& programFolder)
+{
+    const std::filesystem::path beside = programFolder / FileName;
+    if (writableFolder(programFolder)) {
+        return beside;
+    }
+    const std::filesystem::path users = userDataFolder() / ApplicationName / FileName;
+    std::error_code ec;
+    return std::filesystem::exists(users, ec) ? users : beside;
+}
+
+std::filesystem::path RunningProgramFolder()
+{
+#ifdef _WIN32
+    std::vector<wchar_t> buffer(32768);
+    const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0 || length >= buffer.size()) {
+        return {};
+    }
+    return std::filesystem::path(std::wstring(buffer.data(), length)).parent_path();
+#else
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+#endif
+}
+
+std::filesystem::path PathFromUtf8(const std::string& text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string Utf8Of(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+} // namespace veltrane

@@ -1,0 +1,263 @@
+#include "cli/ProxyTool.h"
+
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <random>
+
+#include "cli/ProgramListFile.h"
+#include "proxy/IsValidProxy.h"
+#include "proxy/ProxyList.h"
+#include "proxy/ProxyListFile.h"
+#include "proxy/system/ProxyOptionList.h"
+#include "proxy/system/ProxyStoreFactory.h"
+
+namespace veltrane {
+
+namespace {
+
+struct CommandLine
+{
+    std::string store; // empty: the program's own choice
+    std::string command;
+    std::vector<std::string> operands;
+    bool help = false;
+};
+
+// An outside text as it may appear in a message: quoted, control characters shown as '?'.
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        out += std::iscntrl(static_cast<unsigned char>(c)) ? '?' : c;
+    }
+    return out + "\"";
+}
+
+std::optional<CommandLine> parse(const std::vector<std::string>& arguments, std::ostream& err)
+{
+    CommandLine line;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "--help" || a == "-h") {
+            line.help = true;
+        } else if (a == "--store" || a.rfind("--store=", 0) == 0) {
+            if (a == "--store" && i + 1 == arguments.size()) {
+                err << "veltrane-proxy: --store needs a value: gnome, kde, wininet or memory\n";
+                return std::nullopt;
+            }
+            line.store = a == "--store" ? arguments[++i] : a.substr(8);
+        } else if (a.size() > 1 && a[0] == '-' && line.command.empty()) {
+            err << "veltrane-proxy: unknown option " << quoted(a) << "\n";
+            return std::nullopt;
+        } else if (line.command.empty()) {
+            line.command = a;
+        } else {
+            line.operands.push_back(a);
+        }
+    }
+    return line;
+}
+
+std::unique_ptr<SystemProxyStore> storesFor(const std::string& store, std::ostream& err)
+{
+    if (store.empty()) {
+        std::unique_ptr<ProxyStoreSet> set =
+            ProxyStoreFactory::create(ProxyStoreFactory::currentEnvironment());
+        if (set->stores().empty()) {
+            err << "veltrane-proxy: this desktop has no proxy setting that can be written here (the GNOME "
+                   "proxy settings are not installed or GSettings has no backend); choose one with --store\n";
+            return nullptr;
+        }
+        return set;
+    }
+    const std::optional<ProxyStoreKind> kind = ProxyStoreKindNamed(store);
+    if (!kind || *kind == ProxyStoreKind::Refusing) {
+        err << "veltrane-proxy: unknown store " << quoted(store) << " (gnome, kde, wininet or memory)\n";
+        return nullptr;
+    }
+    std::unique_ptr<SystemProxyStore> one = ProxyStoreFactory::createStore(*kind);
+    if (!one) {
+        err << "veltrane-proxy: the " << store << " store does not exist on this system\n";
+    }
+    return one;
+}
+
+// Hands the list to the stores, then tells running programs, whatever the stores answered.
+int switchTo(SystemProxyStore& stores, const ProxyOptionList& list, const std::string& done,
+             std::ostream& out, std::ostream& err)
+{
+    const bool accepted = stores.apply(list);
+    stores.settingsChanged();
+    stores.refresh();
+    if (!accepted) {
+        err << "veltrane-proxy: the change was refused, nothing was switched: " << stores.lastError() << "\n";
+        return ToolStoreRefused;
+    }
+    out << done << " (" << stores.name() << ")\n";
+    return ToolDone;
+}
+
+int set(SystemProxyStore& stores, const std::string& text, std::ostream& out, std::ostream& err)
+{
+    if (!modFunctions::IsValidProxy(text)) {
+        err << "veltrane-proxy: " << quoted(text)
+            << " is not a proxy: give an IPv4 address and a port, e.g. 10.1.2.3:8080\n";
+        return ToolUsageError;
+    }
+    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + text, out, err);
+}
+
+int random(SystemProxyStore& stores, const std::filesystem::path& file, std::ostream& out, std::ostream& err)
+{
+    ProxyList list;
+    const modFunctions::ReadResult read = modFunctions::AppendProxyFile(file, list);
+    if (read.status == modFunctions::ReadStatus::Missing) {
+        err << "veltrane-proxy: there is no proxy list " << quoted(Utf8Of(file)) << "\n";
+        return ToolUsageError;
+    }
+    if (read.status == modFunctions::ReadStatus::Unreadable) {
+        err << "veltrane-proxy: cannot read the proxy list " << quoted(Utf8Of(file)) << ": " << read.error
+            << "\n";
+        return ToolUsageError;
+    }
+    if (list.empty()) {
+        err << "veltrane-proxy: the proxy list " << quoted(Utf8Of(file)) << " has no valid entry\n";
+        return ToolUsageError;
+    }
+    // Every entry with the same chance.
+    std::random_device seed;
+    std::mt19937_64 generator(seed());
+    std::uniform_int_distribution<std::size_t> pick(0, list.size() - 1);
+    const std::string text = list.proxyText(pick(generator));
+    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + text, out, err);
+}
+
+std::string describe(const ProxyReading& reading)
+{
+    std::string line;
+    if (reading.usesProxy()) {
+        line = "on, server " + (reading.server.empty() ? std::string("(none)") : reading.server);
+    } else if (reading.automatic()) {
+        line = "automatic configuration";
+    } else {
+        line = "off (direct access)";
+        if (!reading.server.empty()) {
+            line += ", stored server " + reading.server;
+        }
+    }
+    if (!reading.bypass.empty()) {
+        line += ", bypass " + reading.bypass;
+    }
+    return line;
+}
+
+int show(SystemProxyStore& stores, std::ostream& out, std::ostream& err)
+{
+    std::vector<SystemProxyStore*> each;
+    if (auto* set = dynamic_cast<ProxyStoreSet*>(&stores)) {
+        for (const auto& store : set->stores()) {
+            each.push_back(store.get());
+        }
+    } else {
+        each.push_back(&stores);
+    }
+    int status = ToolDone;
+    for (SystemProxyStore* store : each) {
+        const std::optional<ProxyReading> reading = store->read();
+        if (!reading) {
+            err << "veltrane-proxy: cannot read the " << store->name() << " setting: " << store->lastError()
+                << "\n";
+            status = ToolStoreRefused;
+            continue;
+        }
+        out << store->name() << ": " << describe(*reading) << "\n";
+    }
+    return status;
+}
+
+int usage(const std::string& problem, std::ostream& err)
+{
+    err << "veltrane-proxy: " << problem << "\nTry: veltrane-proxy --help\n";
+    return ToolUsageError;
+}
+
+} // namespace
+
+std::string ProxyToolHelp()
+{
+    const std::filesystem::path list = ProgramListFile(RunningProgramFolder());
+    return "Usage: veltrane-proxy [--store gnome|kde|wininet|memory] COMMAND\n"
+           "\n"
+           "Switches the system proxy setting of the current user, as Veltrane does.\n"
+           "\n"
+           "Commands:\n"
+           "  set ADDRESS:PORT  use the proxy ADDRESS:PORT (an IPv4 address and a port, checked\n"
+           "                    as Veltrane checks an entry of its list)\n"
+           "  off               turn the proxy off (direct access)\n"
+           "  random [FILE]     use an entry picked at random from a proxy list file, every\n"
+           "                    entry with the same chance (default: Veltrane's own list,\n"
+           "                    " +
+           Utf8Of(list) +
+           ")\n"
+           "  show              print the proxy setting each store holds\n"
+           "\n"
+           "Options:\n"
+           "  --store NAME      the setting to change: gnome (GNOME settings), kde (kioslaverc),\n"
+           "                    wininet (Windows), memory (kept in this process only, for\n"
+           "                    trying the tool); default: the one Veltrane chooses for this\n"
+           "                    desktop\n"
+           "  --help            this text\n"
+           "\n"
+           "Exit status: 0 done; 1 a store refused the change (nothing was switched) or could\n"
+           "not be read; 2 a usage error (an unknown command or option, a text that is not a\n"
+           "proxy, a list file that is missing, unreadable or without a valid entry).\n"
+           "\n"
+           "Only the system setting changes: a running Veltrane window keeps showing the proxy\n"
+           "it set last.\n";
+}
+
+int RunProxyTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    const std::optional<CommandLine> line = parse(arguments, err);
+    if (!line) {
+        return ToolUsageError;
+    }
+    if (line->help) {
+        out << ProxyToolHelp();
+        return ToolDone;
+    }
+    const std::string& command = line->command;
+    const std::size_t operands = line->operands.size();
+    if (command.empty()) {
+        return usage("a command is missing: set, off, random or show", err);
+    }
+    if (command != "set" && command != "off" && command != "random" && command != "show") {
+        return usage("unknown command " + quoted(command), err);
+    }
+    if ((command == "set" && operands != 1) || ((command == "off" || command == "show") && operands != 0) ||
+        (command == "random" && operands > 1)) {
+        return usage(command == "set" ? "set takes one ADDRESS:PORT" : "too many arguments for " + command,
+                     err);
+    }
+    std::unique_ptr<SystemProxyStore> stores = storesFor(line->store, err);
+    if (!stores) {
+        return ToolUsageError;
+    }
+    if (command == "set") {
+        return set(*stores, line->operands[0], out, err);
+    }
+    if (command == "off") {
+        return switchTo(*stores, ProxyOptionList::forDirect(""), "Proxy turned off", out, err);
+    }
+    if (command == "random") {
+        const std::filesystem::path file =
+            operands == 1 ? PathFromUtf8(line->operands[0]) : ProgramListFile(RunningProgramFolder());
+        return random(*stores, file, out, err);
+    }
+    return show(*stores, out, err);
+}
+
+} // namespace veltrane
