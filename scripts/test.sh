@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Builds Veltrane and runs every test. Each test gets its own throw-away home and the offscreen
-# platform; the session bus the KDE store signals on is started here when there is none.
+# platform; the session bus the KDE store signals on is started here when there is none. Then the
+# Windows leg: the Qt-free set cross-built with mingw-w64 and its tests run under Wine
+# (scripts/test-windows.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/build.sh"
 cd "$root/build"
+status=0
 if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
     echo "No session bus: running the tests inside dbus-run-session."
-    exec dbus-run-session -- ctest --output-on-failure -j2 "$@"
+    dbus-run-session -- ctest --output-on-failure -j2 "$@" || status=$?
+else
+    ctest --output-on-failure -j2 "$@" || status=$?
 fi
-exec ctest --output-on-failure -j2 "$@"
+echo "Windows leg (mingw-w64 build, tests under Wine):"
+bash "$root/scripts/test-windows.sh" "$@" || status=$?
+exit "$status"

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# veltrane-proxy on Linux, run as a user runs it, through run-isolated.sh (a keyfile GSettings store
+# and a config folder of this test's own): each command's effect on the stores, its output and exit
+# status. Argument: the tool.
+set -u
+tool=$1
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+run() { # run EXPECTED_STATUS ARGS...: the tool's output in $out and $err
+    local expected=$1
+    shift
+    "$tool" "$@" >out.txt 2>err.txt
+    status=$?
+    out=$(cat out.txt)
+    err=$(cat err.txt)
+    [[ $status == "$expected" ]] || fail "veltrane-proxy $* gave status $status, not $expected (stderr: $err)"
+}
+gnome() { gsettings get "org.gnome.system.proxy${2:+.$2}" "$1"; }
+
+# It is a tool without the toolkit.
+if ldd "$tool" | grep -qi 'libQt'; then fail "veltrane-proxy links Qt"; fi
+
+# Usage errors: status 2 and a message naming the problem.
+run 0 --help
+[[ $out == *"set ADDRESS:PORT"* && $out == *"keeps showing the proxy"* ]] || fail "help text: $out"
+run 2
+[[ $err == *"a command is missing"* ]] || fail "no command: $err"
+run 2 switch
+[[ $err == *'unknown command "switch"'* ]] || fail "unknown command: $err"
+run 2 --store dconf off
+[[ $err == *'unknown store "dconf"'* ]] || fail "unknown store: $err"
+run 2 --store wininet off
+[[ $err == *"does not exist on this system"* ]] || fail "wininet on Linux: $err"
+run 2 set
+run 2 off now
+
+# set, show, off on the GNOME settings, read back with gsettings.
+run 2 --store gnome set 10.0.0.1:80
+[[ $err == *'"10.0.0.1:80" is not a proxy'* ]] || fail "invalid text message: $err"
+[[ $(gnome mode) == "'none'" ]] || fail "an invalid text changed the mode: $(gnome mode)"
+run 0 --store gnome set 010.001.002.003:00080
+[[ $out == "Proxy set to 010.001.002.003:00080 (GNOME)" ]] || fail "set printed: $out"
+[[ $(gnome mode) == "'manual'" ]] || fail "mode after set: $(gnome mode)"
+[[ $(gnome host https) == "'10.1.2.3'" && $(gnome port https) == 80 ]] ||
+    fail "server after set: $(gnome host https) $(gnome port https)"
+run 0 --store gnome show
+[[ $out == "GNOME: on, server 10.1.2.3:80, bypass localhost;127.0.0.0/8;::1;local" ]] || fail "show: $out"
+run 0 --store gnome off
+[[ $(gnome mode) == "'none'" ]] || fail "mode after off: $(gnome mode)"
+run 0 --store gnome off
+[[ $out == "Proxy turned off (GNOME)" ]] || fail "second off printed: $out"
+run 0 --store gnome show
+[[ $out == "GNOME: off (direct access), stored server 10.1.2.3:80,"* ]] || fail "show after off: $out"
+
+# Without --store, the program's own choice: the GNOME settings here, or VELTRANE_PROXY_STORE.
+run 0 set 10.4.5.6:8080
+[[ $out == *"(GNOME)" && $(gnome host http) == "'10.4.5.6'" ]] || fail "default store: $out"
+VELTRANE_PROXY_STORE=kde run 0 set 10.4.5.6:8080
+grep -qx 'httpProxy=http://10.4.5.6 8080' "$XDG_CONFIG_HOME/kioslaverc" || fail "VELTRANE_PROXY_STORE=kde"
+
+# KDE: a kioslaverc that cannot be read is a refusal (status 1) and is left alone.
+mkdir -p "$work/broken/kioslaverc"
+XDG_CONFIG_HOME="$work/broken" run 1 --store kde set 10.1.2.3:80
+[[ $err == *"refused"*"kioslaverc"* ]] || fail "refusal message: $err"
+[[ -d "$work/broken/kioslaverc" ]] || fail "the unreadable kioslaverc was replaced"
+XDG_CONFIG_HOME="$work/broken" run 1 --store kde show
+
+# random: a missing or empty list is a usage error and changes nothing.
+run 0 --store kde off
+run 2 --store kde random "$work/none.txt"
+[[ $err == *"there is no proxy list"*"none.txt"* ]] || fail "missing list: $err"
+printf 'not a proxy\r\n\r\n' >empty.txt
+run 2 --store kde random empty.txt
+[[ $err == *"has no valid entry"* ]] || fail "empty list: $err"
+grep -qx 'ProxyType=0' "$XDG_CONFIG_HOME/kioslaverc" || fail "a failed random changed kioslaverc"
+
+# A list of one: always that entry.
+printf '10.7.7.7:3128\r\n' >one.txt
+run 0 --store kde random one.txt
+grep -qx 'httpProxy=http://10.7.7.7 3128' "$XDG_CONFIG_HOME/kioslaverc" || fail "random over one entry"
+
+# A list of many: every entry is picked (missing one in 60 draws of 3 has a chance near 1e-10).
+printf '10.1.1.1:81\r\n10.2.2.2:82\r\n10.3.3.3:83\r\n' >three.txt
+: >picked.txt
+for _ in $(seq 60); do
+    "$tool" --store memory random three.txt >>picked.txt || fail "random over three entries"
+done
+for entry in 10.1.1.1:81 10.2.2.2:82 10.3.3.3:83; do
+    grep -qx "Proxy set to $entry (memory)" picked.txt || fail "random never picked $entry"
+done
+
+# Without a file, the program's own list beside the executable.
+mkdir -p "$work/program"
+cp "$tool" "$work/program/veltrane-proxy"
+printf '10.8.8.8:8888\r\n' >"$work/program/proxy_backup.txt"
+"$work/program/veltrane-proxy" --store memory random >out.txt 2>&1 || fail "random with the program's list"
+grep -qx 'Proxy set to 10.8.8.8:8888 (memory)' out.txt || fail "random default list: $(cat out.txt)"
+
+if ((failures > 0)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "veltrane-proxy: all checks passed"
