@@ -1,4 +1,5 @@
 #include "proxy/IsValidProxy.h"
+#include "proxy/ProxyFields.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -141,6 +142,38 @@ TEST(IsValidProxy, Table)
 {
     for (const Case& c : Cases) {
         EXPECT_EQ(IsValidProxy(c.text), c.valid) << "text \"" << c.text << "\": " << c.why;
+    }
+}
+
+// The one split that validation, the list reader and the system stores share.
+TEST(SplitProxyText, CutsFieldOneAndFieldTwoAndIgnoresTheRest)
+{
+    struct Split
+    {
+        std::string_view text;
+        bool hasFields;
+        std::string_view address;
+        std::string_view port;
+    } const cases[] = {
+        {"10.1.2.3:80", true, "10.1.2.3", "80"},
+        {"10.1.2.3:80:99", true, "10.1.2.3", "80"},
+        {"10.1.2.3:80:", true, "10.1.2.3", "80"},
+        {"10.1.2.3::80", true, "10.1.2.3", ""},
+        {" 010.001.002.003 : 00080 ", true, " 010.001.002.003 ", " 00080 "},
+        {":80", true, "", "80"},
+        {"10.1.2.3:", true, "10.1.2.3", ""},
+        {":", true, "", ""},
+        {"10.1.2.3", false, "", ""},
+        {"", false, "", ""},
+        {"a\0b:8\0:9"_t, true, "a\0b"_t, "8\0"_t},
+    };
+    for (const Split& c : cases) {
+        const std::optional<modFunctions::ProxyFields> fields = modFunctions::SplitProxyText(c.text);
+        ASSERT_EQ(fields.has_value(), c.hasFields) << c.text;
+        if (fields) {
+            EXPECT_EQ(fields->address, c.address) << c.text;
+            EXPECT_EQ(fields->port, c.port) << c.text;
+        }
     }
 }
 

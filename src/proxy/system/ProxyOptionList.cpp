@@ -31,11 +31,14 @@ ProxyOptionList ProxyOptionList::forSettings(std::string_view connectionName, st
 {
     ProxyOptionList list;
     list.m_connection = std::string(connectionName);
-    list.m_options = {
-        {PerConnFlags, flags, {}},
-        {PerConnProxyServer, 0, std::string(proxyServer)},
-        {PerConnProxyBypass, 0, std::string(proxyBypass)},
-    };
+    list.m_options = {{PerConnFlags, flags, {}}};
+    // An empty text was not stored: nothing to put back.
+    if (!proxyServer.empty()) {
+        list.m_options.push_back({PerConnProxyServer, 0, std::string(proxyServer)});
+    }
+    if (!proxyBypass.empty()) {
+        list.m_options.push_back({PerConnProxyBypass, 0, std::string(proxyBypass)});
+    }
     return list;
 }
 

@@ -39,7 +39,8 @@ public:
     static ProxyOptionList forProxy(std::string_view connectionName, std::string_view proxyServer);
     // The list that switches the connection to direct access; server and bypass are not touched.
     static ProxyOptionList forDirect(std::string_view connectionName);
-    // Flags, server and bypass as given, to put back settings that were read from a store.
+    // Flags, server and bypass as given, to put back settings that were read from a store; an
+    // empty server or bypass is left out (the store held none).
     static ProxyOptionList forSettings(std::string_view connectionName, std::uint32_t flags,
                                        std::string_view proxyServer, std::string_view proxyBypass);
 

@@ -44,4 +44,15 @@ TEST(ProxyOptionList, DirectListCarriesOnlyTheDirectFlag)
     EXPECT_FALSE(list.proxyBypass().has_value());
 }
 
+TEST(ProxyOptionList, SettingsToPutBackLeaveOutTextsThatWereNotStored)
+{
+    const ProxyOptionList full = ProxyOptionList::forSettings("", 11, "10.1.2.3:80", "local;*.corp");
+    EXPECT_EQ(full.flags(), 11u);
+    EXPECT_EQ(full.proxyServer(), "10.1.2.3:80");
+    EXPECT_EQ(full.proxyBypass(), "local;*.corp");
+
+    const ProxyOptionList flagsOnly = ProxyOptionList::forSettings("", 1, "", "");
+    EXPECT_EQ(flagsOnly, ProxyOptionList::forDirect(""));
+}
+
 } // namespace
