@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Twips.h"
+#include "forms/Twips.h"
 
 #include <QFont>
 #include <QWidget>
