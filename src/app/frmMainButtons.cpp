@@ -15,9 +15,12 @@ struct SavedButton
 };
 
 constexpr SavedButton Buttons[] = {
-    {"Command1", "Start", false},          {"Command4", "Stop", false},
-    {"Command5", "[Random Proxy]", false}, {"vbButton1", "Add New Proxy", false},
-    {"Command2", "Remove", false},         {"Command3", "Remove All", false},
+    {"Command1", "Start", false},
+    {"Command4", "Stop", false},
+    {"Command5", "[Random Proxy]", false},
+    {"vbButton1", "Add New Proxy", false},
+    {"Command2", "Remove", false},
+    {"Command3", "Remove All", false},
     {"cmdGo", "GO", true},
 };
 

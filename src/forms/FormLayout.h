@@ -3,6 +3,7 @@
 #include "forms/Twips.h"
 
 #include <QFont>
+#include <QString>
 #include <QWidget>
 
 // Places a child at a position and size given in twips, at its window's logical resolution.
@@ -14,21 +15,8 @@ inline void PlaceInTwips(QWidget* widget, int left, int top, int width, int heig
                         TwipsToPixels(height, dpiY));
 }
 
-// The forms' fonts: Tahoma and Verdana where the system has them, otherwise faces of about the same
-// width, so captions still fit the fixed places of the controls.
-inline QFont FormFont(const QString& family, double points, bool bold)
-{
-    static const bool substituted = [] {
-        QFont::insertSubstitutions(
-            QStringLiteral("Tahoma"),
-            {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-        QFont::insertSubstitutions(QStringLiteral("Verdana"), {QStringLiteral("DejaVu Sans")});
-        return true;
-    }();
-    Q_UNUSED(substituted);
-    QFont font(family);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
+// The forms' fonts. Tahoma comes from the system or from Wine's font folder (Debian's fonts-wine,
+// which fontconfig does not list), Verdana from the system or the desktop's substitute; where
+// neither exists, faces of about the same width, so captions still fit the fixed places of the
+// controls.
+QFont FormFont(const QString& family, double points, bool bold);

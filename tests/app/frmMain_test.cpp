@@ -296,7 +296,8 @@ TEST_F(Shutdown, EndingFromOutsideWhileADialogIsOpenStillRunsEveryWindowsShutdow
         dialogWasOpen = QApplication::activeModalWidget() != nullptr;
         context->shutDownQuietly(); // what SIGTERM and the end of the session do
     });
-    QTest::mouseClick(child<vbButton>(first, "vbButton1"), Qt::LeftButton); // returns once the dialog was closed
+    // Returns once the dialog was closed.
+    QTest::mouseClick(child<vbButton>(first, "vbButton1"), Qt::LeftButton);
 
     EXPECT_TRUE(dialogWasOpen);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -149,7 +149,8 @@ std::shared_ptr<const vbButtonCore::Picture> ToPicture(const QImage& image, int 
 {
     if (image.isNull())
         return nullptr;
-    const auto type = image.hasAlphaChannel() ? vbButtonCore::PictureType::Icon : vbButtonCore::PictureType::Bitmap;
+    const auto type =
+        image.hasAlphaChannel() ? vbButtonCore::PictureType::Icon : vbButtonCore::PictureType::Bitmap;
     return vbButtonCore::ImageToPicture(image, type, dpi);
 }
 
@@ -210,9 +211,11 @@ void vbButton::ReadProperties(const PropertyBag& bag)
     m_painter.SetFont(font());
     r.ColorScheme = text("COLTYPE", 1).toInt();
     r.ShowFocusRect = text("FOCUSR", true).toBool();
-    r.BackColor = LoadedColor(text("BCOL", SavedColor(m_engine.SystemColors().GetSysColor(SystemColorTable::BtnFace))));
+    r.BackColor =
+        LoadedColor(text("BCOL", SavedColor(m_engine.SystemColors().GetSysColor(SystemColorTable::BtnFace))));
     r.BackOver = LoadedColor(text("BCOLO", SavedColor(r.BackColor)));
-    r.ForeColor = LoadedColor(text("FCOL", SavedColor(m_engine.SystemColors().GetSysColor(SystemColorTable::BtnText))));
+    r.ForeColor =
+        LoadedColor(text("FCOL", SavedColor(m_engine.SystemColors().GetSysColor(SystemColorTable::BtnText))));
     r.ForeOver = LoadedColor(text("FCOLO", SavedColor(r.ForeColor)));
     r.MaskColor = LoadedColor(text("MCOL", SavedColor(0xC0C0C0)));
     m_mousePointer = text("MPTR", 0).toInt();

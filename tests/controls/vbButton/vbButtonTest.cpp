@@ -34,7 +34,8 @@ struct EventLog
 
     void attach(vbButton* button)
     {
-        QObject::connect(button, &vbButton::Click, button, [this] { events.push_back(QStringLiteral("Click")); });
+        QObject::connect(button, &vbButton::Click, button,
+                         [this] { events.push_back(QStringLiteral("Click")); });
         QObject::connect(button, &vbButton::MouseDown, button, [this](short& b, short&, float&, float&) {
             events.push_back(QStringLiteral("MouseDown %1").arg(b));
         });
@@ -43,11 +44,14 @@ struct EventLog
         });
         QObject::connect(button, &vbButton::MouseOver, button,
                          [this] { events.push_back(QStringLiteral("MouseOver")); });
-        QObject::connect(button, &vbButton::MouseOut, button, [this] { events.push_back(QStringLiteral("MouseOut")); });
-        QObject::connect(button, &vbButton::KeyDown, button,
-                         [this](short& code, short&) { events.push_back(QStringLiteral("KeyDown %1").arg(code)); });
-        QObject::connect(button, &vbButton::KeyUp, button,
-                         [this](short& code, short&) { events.push_back(QStringLiteral("KeyUp %1").arg(code)); });
+        QObject::connect(button, &vbButton::MouseOut, button,
+                         [this] { events.push_back(QStringLiteral("MouseOut")); });
+        QObject::connect(button, &vbButton::KeyDown, button, [this](short& code, short&) {
+            events.push_back(QStringLiteral("KeyDown %1").arg(code));
+        });
+        QObject::connect(button, &vbButton::KeyUp, button, [this](short& code, short&) {
+            events.push_back(QStringLiteral("KeyUp %1").arg(code));
+        });
     }
 };
 
@@ -364,7 +368,10 @@ TEST_F(Keyboard, ArrowKeysMoveTheFocusThroughTheTabOrderAndNeverPress)
         vbButton* from;
         vbButton* to;
     } moves[] = {
-        {Qt::Key_Right, a, b}, {Qt::Key_Down, b, c}, {Qt::Key_Left, c, b}, {Qt::Key_Up, b, a},
+        {Qt::Key_Right, a, b},
+        {Qt::Key_Down, b, c},
+        {Qt::Key_Left, c, b},
+        {Qt::Key_Up, b, a},
     };
     for (const auto& move : moves) {
         move.from->setFocus();
@@ -532,9 +539,9 @@ TEST(Persistence, SavedSettingsComeBackAsTheyWere)
 
     PropertyBag saved;
     source.WriteProperties(saved);
-    EXPECT_EQ(saved.Names(), (QStringList{"btype", "tx", "enab", "font", "coltype", "focusr", "bcol", "bcolo",
-                                          "fcol", "fcolo", "mcol", "mptr", "picn", "umcol", "soft", "picpos",
-                                          "ngrey", "fx", "hand", "check", "value"}))
+    EXPECT_EQ(saved.Names(), (QStringList{"btype", "tx",     "enab",  "font", "coltype", "focusr", "bcol",
+                                          "bcolo", "fcol",   "fcolo", "mcol", "mptr",    "picn",   "umcol",
+                                          "soft",  "picpos", "ngrey", "fx",   "hand",    "check",  "value"}))
         << "every key in order; no empty picture";
 
     vbButton loaded(&form);
@@ -563,7 +570,8 @@ TEST(Persistence, NamesAreComparedWithoutCaseAndMissingKeysTakeTheirDefaults)
 {
     QWidget form;
     vbButton button(&form);
-    button.ReadProperties(PropertyBag{{QStringLiteral("BCol"), 0x123456}, {QStringLiteral("FCOL"), 0x654321},
+    button.ReadProperties(PropertyBag{{QStringLiteral("BCol"), 0x123456},
+                                      {QStringLiteral("FCOL"), 0x654321},
                                       {QStringLiteral("Tx"), QStringLiteral("Hello")}});
     EXPECT_EQ(button.BackColor(), 0x123456u);
     EXPECT_EQ(button.BackOver(), 0x123456u) << "no BCOLO: the loaded BackColor";
@@ -643,9 +651,9 @@ TEST(Properties, SettersReportTheirSavedNames)
     button.SetSpecialEffect(1);
     button.SetCheckBoxBehaviour(true);
     button.SetValue(true);
-    EXPECT_EQ(reported, (QStringList{"BCOL", "BCOLO", "FCOL", "FCOLO", "MCOL", "BTYPE", "TX", "ENAB", "FONT",
-                                     "COLTYPE", "FOCUSR", "MPTR", "MICON", "HAND", "SOFT", "PICN", "PICO",
-                                     "PICPOS", "UMCOL", "NGREY", "FX", "CHECK", "VALUE"}));
+    EXPECT_EQ(reported, (QStringList{"BCOL", "BCOLO",   "FCOL",   "FCOLO", "MCOL",  "BTYPE", "TX",   "ENAB",
+                                     "FONT", "COLTYPE", "FOCUSR", "MPTR",  "MICON", "HAND",  "SOFT", "PICN",
+                                     "PICO", "PICPOS",  "UMCOL",  "NGREY", "FX",    "CHECK", "VALUE"}));
     EXPECT_EQ(button.MousePointer(), 99);
     EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(vbButton::Version(), QStringLiteral("2.0.6"));
