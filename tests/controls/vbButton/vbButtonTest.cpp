@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -691,6 +692,44 @@ TEST(Properties, DisableRefreshHoldsPaintingUntilRefresh)
     EXPECT_EQ(button->Face(), before);
     button->Refresh();
     EXPECT_NE(button->Face(), before);
+}
+
+TEST(Properties, TheFormsColoursReachEverySchemeButTheButtonsOwn)
+{
+    QWidget form;
+    form.resize(300, 100);
+    auto* system = new vbButton(&form);
+    system->InitProperties();
+    system->setGeometry(10, 10, 105, 25);
+    auto* own = new vbButton(&form);
+    own->InitProperties();
+    own->setGeometry(10, 50, 105, 25);
+    own->SetColorScheme(2);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QImage systemBefore = system->Face();
+    const QImage ownBefore = own->Face();
+
+    QPalette colours = form.palette();
+    colours.setColor(QPalette::Button, QColor(200, 40, 40));
+    form.setPalette(colours);
+    EXPECT_EQ(system->Record().FaceColor, vbButtonCore::Rgb(200, 40, 40));
+    EXPECT_NE(system->Face(), systemBefore);
+    EXPECT_EQ(own->Face(), ownBefore) << "scheme 2 keeps its own colours";
+}
+
+TEST(Properties, TypeFiveAtDesignTimeMakesTheFontBold)
+{
+    QWidget form;
+    vbButton button(&form);
+    button.InitProperties();
+    button.SetFontBold(false);
+    button.SetButtonType(5);
+    EXPECT_FALSE(button.FontBold()) << "run time";
+    button.SetButtonType(2);
+    form.setProperty("UserMode", false);
+    button.SetButtonType(5);
+    EXPECT_TRUE(button.FontBold());
 }
 
 TEST(Properties, SettingTheWindowsEnabledStateSetsTheProperty)
