@@ -201,38 +201,38 @@ void vbButton::InitProperties()
 void vbButton::ReadProperties(const PropertyBag& bag)
 {
     ButtonRecord& r = Rec();
-    const auto text = [&](const char* key, const QVariant& fallback) {
+    const auto read = [&](const char* key, const QVariant& fallback) {
         return bag.ReadProperty(QLatin1String(key), fallback);
     };
-    r.ButtonType = text("BTYPE", 2).toInt();
-    r.Caption = text("TX", QString()).toString().toStdString();
-    r.Enabled = text("ENAB", true).toBool();
-    setFont(text("FONT", QVariant::fromValue(font())).value<QFont>());
+    r.ButtonType = read("BTYPE", 2).toInt();
+    r.Caption = read("TX", QString()).toString().toStdString();
+    r.Enabled = read("ENAB", true).toBool();
+    setFont(read("FONT", QVariant::fromValue(font())).value<QFont>());
     m_painter.SetFont(font());
-    r.ColorScheme = text("COLTYPE", 1).toInt();
-    r.ShowFocusRect = text("FOCUSR", true).toBool();
+    r.ColorScheme = read("COLTYPE", 1).toInt();
+    r.ShowFocusRect = read("FOCUSR", true).toBool();
     r.BackColor =
-        LoadedColor(text("BCOL", SavedColor(m_engine.SystemColors().GetSysColor(SystemColorTable::BtnFace))));
-    r.BackOver = LoadedColor(text("BCOLO", SavedColor(r.BackColor)));
+        LoadedColor(read("BCOL", SavedColor(m_engine.SystemColors().GetSysColor(SystemColorTable::BtnFace))));
+    r.BackOver = LoadedColor(read("BCOLO", SavedColor(r.BackColor)));
     r.ForeColor =
-        LoadedColor(text("FCOL", SavedColor(m_engine.SystemColors().GetSysColor(SystemColorTable::BtnText))));
-    r.ForeOver = LoadedColor(text("FCOLO", SavedColor(r.ForeColor)));
-    r.MaskColor = LoadedColor(text("MCOL", SavedColor(0xC0C0C0)));
-    m_mousePointer = text("MPTR", 0).toInt();
-    m_mouseIcon = text("MICON", {}).value<QImage>();
+        LoadedColor(read("FCOL", SavedColor(m_engine.SystemColors().GetSysColor(SystemColorTable::BtnText))));
+    r.ForeOver = LoadedColor(read("FCOLO", SavedColor(r.ForeColor)));
+    r.MaskColor = LoadedColor(read("MCOL", SavedColor(0xC0C0C0)));
+    m_mousePointer = read("MPTR", 0).toInt();
+    m_mouseIcon = read("MICON", {}).value<QImage>();
     ApplyPointer();
-    m_pictureNormal = text("PICN", {}).value<QImage>();
+    m_pictureNormal = read("PICN", {}).value<QImage>();
     r.PictureNormal = ToPicture(m_pictureNormal, logicalDpiX());
-    m_pictureOver = text("PICH", {}).value<QImage>();
+    m_pictureOver = read("PICH", {}).value<QImage>();
     r.PictureOver = ToPicture(m_pictureOver, logicalDpiX());
-    r.UseMaskColor = text("UMCOL", true).toBool();
-    r.SoftBevel = text("SOFT", false).toBool();
-    r.PicturePosition = text("PICPOS", 0).toInt();
-    r.UseGreyscale = text("NGREY", false).toBool();
-    r.SpecialEffect = text("FX", 0).toInt();
-    SetHandPointer(text("HAND", false).toBool());
-    r.CheckBoxBehaviour = text("CHECK", false).toBool();
-    r.value = text("VALUE", false).toBool();
+    r.UseMaskColor = read("UMCOL", true).toBool();
+    r.SoftBevel = read("SOFT", false).toBool();
+    r.PicturePosition = read("PICPOS", 0).toInt();
+    r.UseGreyscale = read("NGREY", false).toBool();
+    r.SpecialEffect = read("FX", 0).toInt();
+    SetHandPointer(read("HAND", false).toBool());
+    r.CheckBoxBehaviour = read("CHECK", false).toBool();
+    r.value = read("VALUE", false).toBool();
 
     QWidget::setEnabled(r.Enabled);
     m_engine.MeasurePicture();
