@@ -77,12 +77,12 @@ std::string KdeProxyStore::filePath() const
     return dir + "/" + std::string(KioProxySettings::FileName);
 }
 
-std::optional<std::optional<std::string>> KdeProxyStore::readFile(const std::string& path)
+std::optional<KdeProxyStore::FileText> KdeProxyStore::readFile(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) {
-            return std::optional<std::string>();
+            return FileText{};
         }
         m_error = "cannot read " + path + ": " + reason(errno);
         return std::nullopt;
@@ -113,7 +113,7 @@ std::optional<std::optional<std::string>> KdeProxyStore::readFile(const std::str
         m_error = "cannot read " + path + ": " + why;
         return std::nullopt;
     }
-    return std::optional<std::string>(std::move(text));
+    return FileText{true, std::move(text)};
 }
 
 // Write to a temporary file beside it and rename over it: a crash leaves the old file or the new
@@ -163,11 +163,11 @@ bool KdeProxyStore::apply(const ProxyOptionList& list)
 {
     m_error.clear();
     const std::string path = filePath();
-    const std::optional<std::optional<std::string>> current = readFile(path);
+    const std::optional<FileText> current = readFile(path);
     if (!current) {
         return false;
     }
-    const std::optional<std::string> edited = KioProxySettings::Apply(current->value_or(std::string()), list);
+    const std::optional<std::string> edited = KioProxySettings::Apply(current->text, list);
     if (!edited) {
         m_error = "the proxy text is not a plain IPv4 address and port";
         return false;
@@ -202,26 +202,26 @@ void KdeProxyStore::settingsChanged()
 std::optional<ProxyReading> KdeProxyStore::read()
 {
     m_error.clear();
-    const std::optional<std::optional<std::string>> current = readFile(filePath());
+    const std::optional<FileText> current = readFile(filePath());
     if (!current) {
         return std::nullopt;
     }
-    return KioProxySettings::Read(current->value_or(std::string()));
+    return KioProxySettings::Read(current->text);
 }
 
 SystemProxyStore::Rollback KdeProxyStore::saveForRollback()
 {
     const std::string path = filePath();
-    const std::optional<std::optional<std::string>> before = readFile(path);
+    const std::optional<FileText> before = readFile(path);
     if (!before) {
         return {};
     }
     return [this, path, before = *before] {
-        if (!before) {
+        if (!before.exists) {
             std::error_code ec;
             return std::filesystem::remove(path, ec) || !ec;
         }
-        return writeFile(path, *before);
+        return writeFile(path, before.text);
     };
 }
 

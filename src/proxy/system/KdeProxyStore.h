@@ -43,9 +43,13 @@ public:
     static constexpr const char* ReparseMember = "reparseSlaveConfiguration";
 
 private:
-    // The file's bytes; nothing with m_error set when it exists but cannot be read; an empty
-    // optional string inside when there is no file.
-    std::optional<std::optional<std::string>> readFile(const std::string& path);
+    struct FileText
+    {
+        bool exists = false;
+        std::string text;
+    };
+    // Nothing, with m_error set, when the file exists but cannot be read.
+    std::optional<FileText> readFile(const std::string& path);
     bool writeFile(const std::string& path, const std::string& text);
 
     std::string m_configDir;

@@ -163,6 +163,21 @@ TEST_F(KdeProxyStoreTest, ALinkStaysALinkAndTheFileKeepsItsMode)
         << "no temporary file is left";
 }
 
+TEST_F(KdeProxyStoreTest, ARollbackRemovesAFileThatWasNotThereAndRestoresOneThatWas)
+{
+    KdeProxyStore store(dir.path().toStdString(), noBus);
+    const veltrane::SystemProxyStore::Rollback none = store.saveForRollback();
+    ASSERT_TRUE(store.apply(ProxyOptionList::forProxy("", "10.1.2.3:80")));
+    ASSERT_TRUE(none());
+    EXPECT_FALSE(QFileInfo::exists(path()));
+
+    writeFile(path(), Existing);
+    const veltrane::SystemProxyStore::Rollback existing = store.saveForRollback();
+    ASSERT_TRUE(store.apply(ProxyOptionList::forProxy("", "10.1.2.3:80")));
+    ASSERT_TRUE(existing());
+    EXPECT_EQ(readFile(path()), Existing);
+}
+
 // Receives KIO's reparse signal the way KIO's scheduler does: any sender, by path, interface, member.
 class ReparseListener : public QObject
 {
