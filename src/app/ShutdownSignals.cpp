@@ -43,10 +43,12 @@ ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent)
 
 ShutdownSignals::~ShutdownSignals()
 {
+    // By now the shutdown has run. A signal that comes later must not end the process with a
+    // signal's status instead of its own: it is ignored, never handed back to the default action.
     struct sigaction action
     {
     };
-    action.sa_handler = SIG_DFL;
+    action.sa_handler = SIG_IGN;
     sigemptyset(&action.sa_mask);
     for (int number : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(number, &action, nullptr);
