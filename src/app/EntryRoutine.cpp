@@ -34,6 +34,8 @@ void refuseSecondInstance(ShutdownSignals& unixSignals)
 
 int RunVeltrane(int argc, char** argv, const std::function<void(frmMain*)>& afterLoad)
 {
+    // A signal during the first moments must not end the program before it can shut down properly.
+    ShutdownSignals::catchEarly();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // the browser engine needs it
     QApplication app(argc, argv);
     const QString name = executableName();

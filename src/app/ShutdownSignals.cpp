@@ -23,13 +23,13 @@ void onSignal(int signalNumber)
 
 } // namespace
 
-ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent)
+void ShutdownSignals::catchEarly()
 {
+    if (g_pipe[0] >= 0)
+        return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0)
         return;
     ::fcntl(g_pipe[1], F_SETFL, O_NONBLOCK);
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &ShutdownSignals::readSignal);
 
     struct sigaction action
     {
@@ -39,6 +39,16 @@ ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent)
     action.sa_flags = SA_RESTART;
     for (int number : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(number, &action, nullptr);
+}
+
+ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent)
+{
+    catchEarly();
+    if (g_pipe[0] < 0)
+        return;
+    // A signal caught before this point waits in the socket and is handed on once the loop runs.
+    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &ShutdownSignals::readSignal);
 }
 
 ShutdownSignals::~ShutdownSignals()

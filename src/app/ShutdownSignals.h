@@ -13,6 +13,9 @@ class ShutdownSignals final : public QObject
     Q_OBJECT
 
 public:
+    // Catches the signals from now on, before any Qt object exists; what arrives is kept for later.
+    static void catchEarly();
+
     explicit ShutdownSignals(QObject* parent = nullptr);
     ~ShutdownSignals() override;
 
