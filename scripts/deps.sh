@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth dbus-daemon x11-utils imagemagick fonts-dejavu-core fonts-liberation2
     gawk
+    clang libclang-rt-14-dev
 )
 
 missing=()
