@@ -88,17 +88,20 @@ fs::path FollowLink(const fs::path& path)
     return fs::path(buffer);
 }
 
-// What the replaced file had. Its attributes and security go over to the new file through
-// ReplaceFileW, so nothing needs to be read here beyond whether it exists.
+// What the replaced file had: its attributes go over to the new file. ReplaceFileW carries its
+// security over as well.
 struct OldFile
 {
     bool exists = false;
+    DWORD attributes = 0;
 };
 
 OldFile Inspect(const fs::path& target)
 {
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    return OldFile{attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)};
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {};
+    return OldFile{true, attributes};
 }
 
 Handle CreateExclusive(const fs::path& path, std::error_code& error)
@@ -115,9 +118,20 @@ bool AlreadyExists(const std::error_code& error)
     return error.value() == ERROR_FILE_EXISTS || error.value() == ERROR_ALREADY_EXISTS;
 }
 
-bool KeepPermissions(Handle, const OldFile&, std::error_code&)
+// Hidden, system, archive and not-indexed carry over; read-only does not, since a read-only file
+// cannot be replaced: its save fails and goes to the fallback place instead.
+bool KeepPermissions(Handle file, const OldFile& old, std::error_code& error)
 {
-    return true; // ReplaceFileW carries them over
+    const DWORD kept = old.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                         FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (!old.exists || kept == 0)
+        return true;
+    FILE_BASIC_INFO info = {}; // times of zero stay as they are
+    info.FileAttributes = kept;
+    if (::SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info))
+        return true;
+    error = LastError();
+    return false;
 }
 
 bool WriteAll(Handle file, std::string_view data, std::error_code& error)
@@ -414,11 +428,6 @@ AtomicWriteResult ReplaceFileAtomically(const fs::path& path, const ContentWrite
     SyncFolder(folder);
     result.ok = true;
     return result;
-}
-
-std::string TemporaryPrefix(const fs::path& target)
-{
-    return Display(fs::path(PrefixOf(target)));
 }
 
 } // namespace veltrane

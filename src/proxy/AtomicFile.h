@@ -24,7 +24,4 @@ using ContentWriter = std::function<bool(const std::function<bool(std::string_vi
 // dead processes left beside the target are removed.
 AtomicWriteResult ReplaceFileAtomically(const std::filesystem::path& path, const ContentWriter& write);
 
-// The temporary files of the writer start with this prefix, followed by the writer's process id.
-std::string TemporaryPrefix(const std::filesystem::path& target);
-
 } // namespace veltrane

@@ -175,6 +175,22 @@ TEST_F(StartUp, LinesThatAreNotKeptAsTheyStoodAreSetAsideOnceAndNothingIsLost)
     EXPECT_EQ(readFile(setAside), keptAside);
 }
 
+// Where the lines cannot be set aside, the file they are in is not replaced: the list goes elsewhere.
+TEST_F(StartUp, LinesThatCannotBeSetAsideStayInTheirFileWhichIsNotReplaced)
+{
+    const QByteArray original("10.1.2.3:80\r\nproxy.example:8080\r\n");
+    writeBackup(original);
+    const QString fallback = appContext().backupFile().fallbackPath;
+    ASSERT_TRUE(QDir().mkpath(context->backupFile().setAsidePath)); // a folder where the file would go
+    frmMain* window = openWindow();
+    EXPECT_EQ(context->backupFile().writePath, fallback);
+    EXPECT_EQ(window->log()->lines().filter(QStringLiteral("could not be set aside")).size(), 1);
+    window->close();
+
+    EXPECT_EQ(readBackup(), original);
+    EXPECT_EQ(readFile(fallback), QByteArray("10.1.2.3:80\r\n"));
+}
+
 TEST_F(StartUp, ABackupFileThatCannotBeReadIsLeftAloneAndTheUserIsToldOnce)
 {
     ASSERT_TRUE(QDir().mkpath(backup)); // root reads any file, but not a folder
