@@ -294,8 +294,10 @@ TEST_F(VeltraneProcess, TheInstalledProgramIgnoresTheDialogLogVariable)
     ASSERT_EQ(install.exitCode(), 0);
     const QString installed = prefix + QStringLiteral("/bin/Veltrane");
     ASSERT_TRUE(QFile::exists(installed));
-    EXPECT_FALSE(read(installed).contains("VELTRANE_TEST_DIALOG_LOG"))
-        << "no trace of the seam in the program";
+    // Neither the installed program nor the one scripts/run.sh starts carries a trace of the seam.
+    for (const QString& program : {installed, qEnvironmentVariable("VELTRANE_EXE")})
+        EXPECT_FALSE(read(program).contains("VELTRANE_TEST_DIALOG_LOG")) << program.toStdString();
+    EXPECT_TRUE(read(exe).contains("VELTRANE_TEST_DIALOG_LOG")) << "the search would find it";
 
     // As a second instance it must show its refusal in a box that waits for the user, not answer it.
     QProcess* first = start();
