@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -38,14 +39,23 @@ QString savedLast(const QStringList& places)
     return newest;
 }
 
+// Whether this user may create files in the folder. Trying is the only answer that holds everywhere:
+// permission bits say nothing of access lists (Windows' Program Files), read-only mounts or quotas.
+bool mayCreateFilesIn(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".veltrane-probe-XXXXXX")));
+    return probe.open();
+}
+
 } // namespace
 
 BackupFile BackupFile::locate(const QString& programFolder, const QString& applicationName)
 {
     const QString userFolder =
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(applicationName);
-    const QFileInfo folder(programFolder);
-    return locate(programFolder, userFolder, folder.isDir() && folder.isWritable());
+    return locate(programFolder, userFolder, mayCreateFilesIn(programFolder));
 }
 
 BackupFile BackupFile::locate(const QString& programFolder, const QString& userFolder,
