@@ -250,6 +250,24 @@ TEST_F(VeltraneProcess, ASecondSignalDuringTheShutdownDoesNotCutItShort)
     EXPECT_TRUE(read(backup) == content) << "the whole list was saved";
 }
 
+// Exit in the File menu closes the last window; the request to quit that follows must end the
+// program normally, the list saved and the proxy off.
+TEST_F(VeltraneProcess, ExitFromTheMenuEndsTheProgramWithTheListSaved)
+{
+    write(backup, "10.1.2.3:80\r\nnot a proxy\r\n");
+    gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
+               QStringLiteral("manual")});
+    QProcess* veltrane = start({QStringLiteral("VELTRANE_TEST_OPEN=exit")});
+    ASSERT_TRUE(endsWithin(veltrane, 20000));
+    EXPECT_EQ(veltrane->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(veltrane->exitCode(), 0);
+    EXPECT_EQ(proxyMode(), QStringLiteral("'none'"));
+    EXPECT_EQ(read(backup), QByteArray("10.1.2.3:80\r\n"));
+    EXPECT_EQ(read(programFolder + QStringLiteral("/proxy_backup_set_aside.txt")),
+              QByteArray("not a proxy\r\n"));
+    EXPECT_FALSE(QFile::exists(dialogLog)) << "nothing to ask or tell";
+}
+
 // A signal while a modal dialog waits for the user: the dialog is refused (Remove All removes
 // nothing), the proxy goes off, the list is saved and the program ends normally.
 TEST_F(VeltraneProcess, ASignalWhileADialogIsOpenStillShutsDown)

@@ -5,6 +5,7 @@
 #include "app/frmMain.h"
 #include "desktop/MessageBox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -81,7 +82,8 @@ int main(int argc, char** argv)
     if (!dialogLog.isEmpty())
         answerBoxesInto(dialogLog);
     const QString shownLog = qEnvironmentVariable("VELTRANE_TEST_SHOWN_LOG");
-    // VELTRANE_TEST_OPEN: "add" opens the add dialog, "removeall" the Remove All confirmation.
+    // VELTRANE_TEST_OPEN: "add" opens the add dialog, "removeall" the Remove All confirmation, "exit"
+    // chooses Exit in the File menu.
     const QString open = qEnvironmentVariable("VELTRANE_TEST_OPEN");
 
     return RunVeltrane(argc, argv, [=](frmMain* window) {
@@ -91,5 +93,8 @@ int main(int argc, char** argv)
             QTimer::singleShot(0, window, [window] { window->OpenAddDialog(); });
         else if (open == QLatin1String("removeall"))
             QTimer::singleShot(0, window, [window] { window->RemoveAll(); });
+        else if (open == QLatin1String("exit"))
+            QTimer::singleShot(
+                0, window, [window] { window->findChild<QAction*>(QStringLiteral("mnuExit"))->trigger(); });
     });
 }
