@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -13,6 +14,7 @@
 
 #include <gio/gio.h>
 
+#include "proxy/AtomicFile.h"
 #include "proxy/system/KioProxySettings.h"
 
 namespace veltrane {
@@ -22,21 +24,6 @@ namespace {
 std::string reason(int error)
 {
     return std::generic_category().message(error);
-}
-
-bool writeAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // The session bus's address, without ever starting a bus (GIO would try dbus-launch otherwise).
@@ -116,47 +103,22 @@ std::optional<KdeProxyStore::FileText> KdeProxyStore::readFile(const std::string
     return FileText{true, std::move(text)};
 }
 
-// Write to a temporary file beside it and rename over it: a crash leaves the old file or the new
-// one. A link stays a link (the file it points to is replaced), and the file keeps its mode.
+// The one atomic writer of the program: a crash leaves the old file or the new one, a link stays a
+// link, and the file keeps its mode.
 bool KdeProxyStore::writeFile(const std::string& path, const std::string& text)
 {
     std::error_code ec;
-    std::filesystem::path target = path;
-    if (std::filesystem::is_symlink(target, ec)) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, ec);
-        if (!ec) {
-            target = resolved;
-        }
-    }
-    std::filesystem::create_directories(target.parent_path(), ec);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (ec) {
-        m_error = "cannot create the folder of " + target.string() + ": " + ec.message();
+        m_error = "cannot create the folder of " + path + ": " + ec.message();
         return false;
     }
-    struct stat old = {};
-    const bool hadFile = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    const std::string temporary = target.string() + ".veltrane-" + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        m_error = "cannot write " + temporary + ": " + reason(errno);
-        return false;
+    const AtomicWriteResult written = ReplaceFileAtomically(
+        path, [&text](const std::function<bool(std::string_view)>& sink) { return sink(text); });
+    if (!written.ok) {
+        m_error = "cannot write " + path + ": " + written.error;
     }
-    const mode_t mode = hadFile ? (old.st_mode & 07777) : 0600;
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        m_error = "cannot write " + target.string() + ": " + reason(error);
-    }
-    return ok;
+    return written.ok;
 }
 
 bool KdeProxyStore::apply(const ProxyOptionList& list)
