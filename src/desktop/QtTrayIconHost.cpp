@@ -2,6 +2,8 @@
 
 #include "desktop/modSystray.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QWidget>
 
