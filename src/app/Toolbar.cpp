@@ -1,6 +1,6 @@
 #include "app/Toolbar.h"
 
-#include "app/FormLayout.h"
+#include "forms/FormLayout.h"
 
 #include <QStyle>
 #include <QToolButton>

@@ -19,10 +19,10 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
-class QPushButton;
 class QTimer;
 class StatusBar;
 class Toolbar;
+class vbButton;
 class modCenter;
 class modSystray;
 
@@ -117,19 +117,19 @@ private:
     QFrame* m_frame1 = nullptr;
     QLabel* m_label1 = nullptr;
     QLineEdit* m_text1 = nullptr;
-    QPushButton* m_cmdGo = nullptr;
+    vbButton* m_cmdGo = nullptr;
     QFrame* m_webBrowser1 = nullptr;
     QProgressBar* m_progressBar1 = nullptr;
 
     // Proxy side.
     QGroupBox* m_frame2 = nullptr;
-    QPushButton* m_command1 = nullptr;
-    QPushButton* m_command4 = nullptr;
-    QPushButton* m_command5 = nullptr;
+    vbButton* m_command1 = nullptr;
+    vbButton* m_command4 = nullptr;
+    vbButton* m_command5 = nullptr;
     ProxyListView* m_lstView = nullptr;
-    QPushButton* m_vbButton1 = nullptr;
-    QPushButton* m_command2 = nullptr;
-    QPushButton* m_command3 = nullptr;
+    vbButton* m_vbButton1 = nullptr;
+    vbButton* m_command2 = nullptr;
+    vbButton* m_command3 = nullptr;
     StatusBar* m_statusBar = nullptr;
 
     // Invisible controls.

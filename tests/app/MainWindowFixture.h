@@ -4,6 +4,7 @@
 #include "app/AppContext.h"
 #include "app/StatusBar.h"
 #include "app/frmMain.h"
+#include "controls/vbButton/vbButton.h"
 #include "desktop/MessageBox.h"
 #include "proxy/ProxyListModel.h"
 #include "proxy/system/modProxy.h"
