@@ -2,11 +2,16 @@
 
 #include "desktop/QtTrayIconHost.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -17,6 +22,23 @@ QString cutToField(const QString& text, int field)
     if (cut.size() < text.size() && !cut.isEmpty() && cut.back().isHighSurrogate())
         cut.chop(1);
     return cut;
+}
+
+// What Qt looks at to end the program when a window closes. Qt does not look when the closing window
+// was hidden, as a window minimised into the tray is.
+bool anyWindowShown()
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [](const QWindow* window) {
+        return window->isVisible() && !window->transientParent() && window->type() != Qt::ToolTip &&
+               window->type() != Qt::Popup;
+    });
+}
+
+void endIfNoWindowShown()
+{
+    if (QGuiApplication::quitOnLastWindowClosed() && !anyWindowShown())
+        QCoreApplication::quit();
 }
 
 } // namespace
@@ -155,6 +177,10 @@ void modSystray::OpenTrayMenu()
 
 bool modSystray::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_window && event->type() == QEvent::Close && !m_window->isVisible()) {
+        // Closed from the tray menu while hidden: the program ends as it would for a shown window.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &endIfNoWindowShown, Qt::QueuedConnection);
+    }
     if (watched == m_window && event->type() == QEvent::WindowStateChange && m_added &&
         m_window->isMinimized()) {
         // Hidden once the state change is through; the icon is the way back.

@@ -19,6 +19,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,20 @@ TEST(TraySystem, MainWindowSwitchesTheGnomeProxyAndShowsItInTheTray)
         EXPECT_EQ(window->statusBar()->panelText(1), QStringLiteral("Current Proxy: Disabled"));
         EXPECT_EQ(window->tray()->toolTip(), QStringLiteral("Veltrane - Disabled"));
     }
-    window->closeQuietly();
+
+    // Minimised into the tray, then Exit from the tray menu: the program still ends, with the icon gone.
+    window->UseSelectedProxy();
+    ASSERT_EQ(gsettings("org.gnome.system.proxy", "mode"), QStringLiteral("'manual'"));
+    window->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+    QTimer::singleShot(0, window,
+                       [&] { window->findChild<QAction*>(QStringLiteral("mnuExit1"))->trigger(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(2); });
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "closing the hidden last window ends the program";
+    EXPECT_FALSE(window) << "closed and gone";
+    EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), QStringLiteral("'none'"));
+    const QWidget* icon = topLevelOf("QSystemTrayIconSys");
+    EXPECT_TRUE(!icon || !icon->isVisible()) << "the icon left the tray";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,21 @@ TEST_F(TrayIcon, RightClickChecksSetProxyExactlyWhenTheWindowIsNormalAndOpensThe
         EXPECT_TRUE(menu->isVisible());
         menu->hide();
     }
+}
+
+// Qt ends the program when its last shown window closes, but does not count a hidden one.
+TEST_F(TrayIcon, ClosingTheLastWindowWhileItIsInTheTrayEndsTheProgram)
+{
+    makeTray(true);
+    ASSERT_TRUE(tray->AddTrayIcon(QIcon(), QStringLiteral("tip")));
+    window->show();
+    window->showMinimized();
+    settle();
+    ASSERT_FALSE(window->isVisible());
+
+    QTimer::singleShot(0, window.get(), [this] { window->close(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(2); });
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the program ended by itself";
 }
 
 TEST_F(TrayIcon, OtherNotificationsDoNothing)
