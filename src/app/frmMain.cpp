@@ -264,12 +264,7 @@ void frmMain::Form_Load()
     emit loadStep(5);
     m_progressBar1->setValue(100);
     emit loadStep(6);
-    {
-        const ProxyState* state = m_context->proxyState();
-        m_tray->AddTrayIcon(state->inUse() ? m_imgEnabled : m_imgDisabled,
-                            state->inUse() ? QStringLiteral("Proxy - ") + state->proxyText()
-                                           : QStringLiteral("Veltrane - Disabled"));
-    }
+    m_tray->AddTrayIcon(trayPicture(), trayTip());
     emit loadStep(9);
     m_text1->setText(QStringLiteral("=> Checking connection to host.."));
     emit loadStep(10);
@@ -534,11 +529,22 @@ void frmMain::ShowProxyState()
                                        : QStringLiteral("Current Proxy: Disabled"));
     m_mnuDisableProxy1->setEnabled(inUse);
     m_mnuDisableProxy2->setEnabled(inUse);
-    m_tray->ModifyTrayIcon(inUse ? m_imgEnabled : m_imgDisabled,
-                           inUse ? QStringLiteral("Proxy - ") + state->proxyText()
-                                 : QStringLiteral("Veltrane - Disabled"));
+    m_tray->ModifyTrayIcon(trayPicture(), trayTip());
+    // The tooltip once a balloon is taken down.
     m_tray->setTrayTipText(inUse ? QStringLiteral("Proxy - ") + state->proxyText()
                                  : QStringLiteral("Proxy - Disabled"));
+}
+
+const QIcon& frmMain::trayPicture() const
+{
+    return m_context->proxyState()->inUse() ? m_imgEnabled : m_imgDisabled;
+}
+
+QString frmMain::trayTip() const
+{
+    const ProxyState* state = m_context->proxyState();
+    return state->inUse() ? QStringLiteral("Proxy - ") + state->proxyText()
+                          : QStringLiteral("Veltrane - Disabled");
 }
 
 void frmMain::mnuSetProxy_Click()

@@ -101,6 +101,8 @@ private:
 
     void connectSwitching();
     void ShowProxyState();
+    const QIcon& trayPicture() const;
+    QString trayTip() const;
     void mnuSetProxy_Click();
     void Timer1_Timer();
     void wb_NavigateCounterPage();
