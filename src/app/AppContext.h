@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class ProxyListModel;
 class frmMain;
@@ -31,19 +32,50 @@ public:
     // The note that no desktop proxy store exists is written once per process.
     bool takeStoreNotice();
 
+    // What reading the backup file had to say: lines for the activity log, and a message for the
+    // user when a file could not be read and the list goes elsewhere (empty otherwise).
+    struct ReadReport
+    {
+        QStringList logLines;
+        QString notice;
+    };
+    // Reads the backup file into the list. Lines the list will not write back as they stood are set
+    // aside first; where that fails, the file is left as it is and the list is saved elsewhere.
+    ReadReport readBackupFile();
+
+    // Saves the list where it belongs, or else to the fallback place. Returns an empty text when it
+    // was saved where it belongs, otherwise what happened, in words for the user.
+    QString saveList();
+
     void registerWindow(frmMain* window);
     QList<frmMain*> windows() const;
 
     // Ends the program through every open window's shutdown steps, asking the user nothing: used on
-    // SIGTERM/SIGINT/SIGHUP and when the desktop session ends.
+    // SIGTERM/SIGINT/SIGHUP and when the desktop session ends. Only the first call does anything, so
+    // a second signal during the shutdown cannot cut it short.
     void shutDownQuietly();
+    bool isShuttingDown() const { return m_shuttingDown; }
+
+    // The session manager saves the session: the list is saved, the program goes on.
+    void commitSession();
+
+    // Routes every request to quit the application (the end of the desktop session among them)
+    // through shutDownQuietly, so that no window's shutdown waits for an answer then.
+    void routeQuitThroughShutdown();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void closeModalDialogs();
+    QString setAside(const std::vector<std::string>& lines, QStringList& log);
+
     QString m_applicationName;
     BackupFile m_backupFile;
     ProxyListModel* m_list;
     bool m_backupRead = false;
     bool m_storeNoticeGiven = false;
+    bool m_shuttingDown = false;
     QList<QPointer<frmMain>> m_windows;
     ProxyState* m_proxyState = new ProxyState(this);
 };
