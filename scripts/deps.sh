@@ -12,6 +12,7 @@ packages=(
     gawk
     clang libclang-rt-14-dev
     wine64 g++-mingw-w64-x86-64-posix googletest
+    trayer
 )
 
 missing=()

@@ -2,10 +2,14 @@
 
 #include "app/CommonDialog.h"
 
+#include <QIcon>
 #include <QMainWindow>
+
+#include <memory>
 
 class ActivityLog;
 class AppContext;
+class ProxySwitcher;
 class ProxyListModel;
 class ProxyListView;
 class QAction;
@@ -19,6 +23,8 @@ class QTimer;
 class StatusBar;
 class Toolbar;
 class vbButton;
+class modCenter;
+class modSystray;
 
 // The main window: the browser pane on the left, the proxy side on the right, the status bar below,
 // four popup menus and the hidden activity log.
@@ -48,6 +54,22 @@ public:
     QMenu* mnuListview() const { return m_mnuListview; }
     QMenu* mnuSystray() const { return m_mnuSystray; }
 
+    // Switching the system proxy: the Start, Stop and "[Random Proxy]" buttons and the commands.
+    void Command1_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void UseSelectedProxy();
+    void SetRandomProxy();
+    void TurnProxyOff();
+
+    modSystray* tray() const { return m_tray; }
+    QWidget* command1() const;
+    QWidget* command4() const;
+    QWidget* command5() const;
+    // The tray pictures for proxy off and proxy on.
+    const QIcon& imgDisabled() const { return m_imgDisabled; }
+    const QIcon& imgEnabled() const { return m_imgEnabled; }
+
     // Commands of the proxy list.
     void LoadProxyList();
     void OpenAddDialog();
@@ -76,6 +98,15 @@ private:
     void ToggleLoadMinimized();
     void ShowListMenu(const QPoint& globalPos);
     void Toolbar_ButtonClick(const QString& key);
+
+    void connectSwitching();
+    void ShowProxyState();
+    const QIcon& trayPicture() const;
+    QString trayTip() const;
+    void mnuSetProxy_Click();
+    void Timer1_Timer();
+    void wb_NavigateCounterPage();
+    void wb_Navigate2(const QString& url);
 
     AppContext* m_context;
     ProxyListModel* m_list;
@@ -126,4 +157,11 @@ private:
     QAction* m_mnuSetRandom = nullptr;
     QAction* m_mnuDisableProxy2 = nullptr;
     QAction* m_mnuExit1 = nullptr;
+
+    // Tray icon, centred dialogs and the switching commands.
+    QIcon m_imgDisabled;
+    QIcon m_imgEnabled;
+    modSystray* m_tray = nullptr;
+    modCenter* m_messageBoxHook = nullptr;
+    std::unique_ptr<ProxySwitcher> m_switcher;
 };
