@@ -1,6 +1,7 @@
 #include "cli/ProgramListFile.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -9,10 +10,7 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <io.h>
 #include <windows.h>
-#else
-#include <unistd.h>
 #endif
 
 namespace veltrane {
@@ -20,6 +18,8 @@ namespace veltrane {
 namespace {
 
 constexpr const char* FileName = "proxy_backup.txt";
+// Where the list goes when the user's copy itself cannot be read.
+constexpr const char* SpareName = "proxy_backup-2.txt";
 constexpr const char* ApplicationName = "Veltrane";
 
 std::filesystem::path environmentPath(const char* name)
@@ -43,26 +43,25 @@ std::filesystem::path userDataFolder()
 #endif
 }
 
-bool writableFolder(const std::filesystem::path& folder)
-{
-#ifdef _WIN32
-    return ::_waccess(folder.c_str(), 2) == 0;
-#else
-    return ::access(folder.c_str(), W_OK) == 0;
-#endif
-}
-
 } // namespace
 
 std::filesystem::path ProgramListFile(const std::filesystem::path& programFolder)
 {
-    const std::filesystem::path beside = programFolder / FileName;
-    if (writableFolder(programFolder)) {
-        return beside;
+    const std::filesystem::path userFolder = userDataFolder() / ApplicationName;
+    const std::filesystem::path places[] = {programFolder / FileName, userFolder / FileName,
+                                            userFolder / SpareName};
+    // The place saved last; the earlier place wins a tie.
+    std::optional<std::filesystem::path> newest;
+    std::filesystem::file_time_type newestTime;
+    for (const std::filesystem::path& place : places) {
+        std::error_code ec;
+        const std::filesystem::file_time_type time = std::filesystem::last_write_time(place, ec);
+        if (!ec && (!newest || time > newestTime)) {
+            newest = place;
+            newestTime = time;
+        }
     }
-    const std::filesystem::path users = userDataFolder() / ApplicationName / FileName;
-    std::error_code ec;
-    return std::filesystem::exists(users, ec) ? users : beside;
+    return newest.value_or(places[0]);
 }
 
 std::filesystem::path RunningProgramFolder()

@@ -5,9 +5,9 @@
 
 namespace veltrane {
 
-// The proxy list file that Veltrane reads at start: "proxy_backup.txt" beside the program when its
-// folder can be written, otherwise the user's copy in the per-user data folder once there is one
-// (else the file that came with the program). programFolder: the folder of the executables.
+// The proxy list file that Veltrane reads at start: of "proxy_backup.txt" beside the program and
+// "proxy_backup.txt" or "proxy_backup-2.txt" in the user's data folder, the one saved last; the one
+// beside the program when there is none. programFolder: the folder of the executables.
 std::filesystem::path ProgramListFile(const std::filesystem::path& programFolder);
 
 // The folder of the running executable; empty when the system does not say.

@@ -99,6 +99,12 @@ cp "$tool" "$work/program/veltrane-proxy"
 printf '10.8.8.8:8888\r\n' >"$work/program/proxy_backup.txt"
 "$work/program/veltrane-proxy" --store memory random >out.txt 2>&1 || fail "random with the program's list"
 grep -qx 'Proxy set to 10.8.8.8:8888 (memory)' out.txt || fail "random default list: $(cat out.txt)"
+# A list that was saved to the user's data folder later is the one the program reads, so it wins.
+mkdir -p "$XDG_DATA_HOME/Veltrane"
+printf '10.9.9.9:9999\r\n' >"$XDG_DATA_HOME/Veltrane/proxy_backup.txt"
+touch -d '2020-01-01' "$work/program/proxy_backup.txt"
+"$work/program/veltrane-proxy" --store memory random >out.txt 2>&1 || fail "random with the user's list"
+grep -qx 'Proxy set to 10.9.9.9:9999 (memory)' out.txt || fail "random default list saved last: $(cat out.txt)"
 
 if ((failures > 0)); then
     echo "$failures check(s) failed"
