@@ -9,6 +9,7 @@
 #include "proxy/system/modProxy.h"
 
 #include <chrono>
+#include <random>
 
 ProxySwitcher::ProxySwitcher(AppContext* context, ActivityLog* log, modSystray* tray)
     : m_context(context), m_log(log), m_tray(tray)
@@ -41,8 +42,8 @@ void ProxySwitcher::SetRandomProxy()
     // Seeded afresh on every run, from the system's entropy and the clock.
     std::seed_seq seed{std::random_device{}(),
                        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
-    m_generator.seed(seed);
-    const int position = veltrane::PickRandomPosition(list->count(), m_generator);
+    std::mt19937 generator(seed);
+    const int position = veltrane::PickRandomPosition(list->count(), generator);
     const QString proxyText = list->proxyText(position - 1);
     if (!modProxy::SetConnectionOptions(QString(), proxyText)) {
         ShowError(QStringLiteral("Proxy could not be set!"));

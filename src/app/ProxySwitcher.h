@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <random>
-
 class ActivityLog;
 class AppContext;
 class modSystray;
@@ -28,5 +26,4 @@ private:
     AppContext* m_context;
     ActivityLog* m_log;
     modSystray* m_tray;
-    std::mt19937 m_generator;
 };

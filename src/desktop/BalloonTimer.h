@@ -23,8 +23,6 @@ public:
     void Notify(Event event, std::int64_t now);
 
     bool running() const { return m_running; }
-    // When the balloon is due to be taken down; meaningful while running.
-    std::int64_t dueAt() const { return m_dueAt; }
     // Milliseconds from `now` until the balloon is due (0 when overdue); -1 when not running.
     std::int64_t remaining(std::int64_t now) const;
 

@@ -18,10 +18,15 @@ void Ensure()
 
 QIcon Picture(const QString& name)
 {
+    return PictureSizes(name, QString());
+}
+
+QIcon PictureSizes(const QString& name, const QString& suffix)
+{
     Ensure();
     QIcon icon;
     for (const int size : {16, 24, 32, 48}) {
-        const QString file = QStringLiteral(":/icons/%1/%2.png").arg(name).arg(size);
+        const QString file = QStringLiteral(":/icons/%1/%2%3.png").arg(name).arg(size).arg(suffix);
         if (QFile::exists(file))
             icon.addFile(file, QSize(size, size));
     }

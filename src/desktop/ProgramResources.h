@@ -14,4 +14,8 @@ void Ensure();
 // e.g. the tray pictures "imgEnabled" and "imgDisabled". Missing sizes are left out.
 QIcon Picture(const QString& name);
 
+// The sizes of resources/icons/<name>/ drawn in one kind, the files "<size><suffix>.png" (e.g. the
+// suffix "-32bit"). Missing sizes are left out.
+QIcon PictureSizes(const QString& name, const QString& suffix);
+
 } // namespace ProgramResources

@@ -2,7 +2,6 @@
 
 #include "desktop/ProgramResources.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -24,15 +23,7 @@ QString depthName(int screenDepth)
 
 QIcon LoadGroupIcon(const QString& resourceName, int screenDepth)
 {
-    ProgramResources::Ensure();
-    QIcon icon;
-    for (const int size : {48, 32, 24, 16}) {
-        const QString file =
-            QStringLiteral(":/icons/%1/%2-%3.png").arg(resourceName).arg(size).arg(depthName(screenDepth));
-        if (QFile::exists(file))
-            icon.addFile(file, QSize(size, size));
-    }
-    return icon;
+    return ProgramResources::PictureSizes(resourceName, QLatin1Char('-') + depthName(screenDepth));
 }
 
 QIcon LoadGroupIcon(const QString& resourceName)

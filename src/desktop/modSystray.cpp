@@ -1,5 +1,6 @@
 #include "desktop/modSystray.h"
 
+#include "desktop/QtBalloonClock.h"
 #include "desktop/QtTrayIconHost.h"
 
 #include <algorithm>
@@ -44,15 +45,13 @@ void endIfNoWindowShown()
 } // namespace
 
 modSystray::modSystray(QWidget* window, QMenu* trayMenu, QAction* setProxyItem,
-                       std::unique_ptr<TrayIconHost> host)
+                       std::unique_ptr<TrayIconHost> host, std::unique_ptr<BalloonClock> clock)
     : QObject(window), m_window(window), m_trayMenu(trayMenu), m_setProxyItem(setProxyItem),
-      m_host(host ? std::move(host) : std::make_unique<QtTrayIconHost>())
+      m_host(host ? std::move(host) : std::make_unique<QtTrayIconHost>()),
+      m_clock(clock ? std::move(clock) : std::make_unique<QtBalloonClock>())
 {
     m_host->setNotify([this](int message) { TrayWindowProc(message); });
-    m_clock.start();
-    m_balloonTick.setSingleShot(true);
-    m_balloonTick.setTimerType(Qt::PreciseTimer);
-    connect(&m_balloonTick, &QTimer::timeout, this, &modSystray::BalloonTimerProc);
+    m_clock->setWake([this] { BalloonTimerProc(); });
     if (window)
         window->installEventFilter(this);
 }
@@ -106,6 +105,7 @@ void modSystray::TrayWindowProc(int message)
 {
     if (!m_added)
         return;
+    using Event = veltrane::BalloonTimer::Event;
     switch (message) {
     case WM_LBUTTONDOWN:
         ShowWindowNormal();
@@ -114,42 +114,48 @@ void modSystray::TrayWindowProc(int message)
         OpenTrayMenu();
         break;
     case NIN_BALLOONSHOW:
-        StartBalloonTimer(veltrane::BalloonTimer::DisplayMilliseconds);
+        NotifyBalloonTimer(Event::Shown);
         break;
     case NIN_BALLOONHIDE:
+        NotifyBalloonTimer(Event::Hidden);
+        break;
     case NIN_BALLOONTIMEOUT:
+        NotifyBalloonTimer(Event::TimedOut);
+        break;
     case NIN_BALLOONUSERCLICK:
-        StopBalloonTimer();
+        NotifyBalloonTimer(Event::Clicked);
         break;
     default:
         break;
     }
 }
 
-void modSystray::StartBalloonTimer(int milliseconds)
+void modSystray::NotifyBalloonTimer(veltrane::BalloonTimer::Event event)
 {
+    m_balloonTimer.Notify(event, now());
     if (m_balloonTimer.running())
-        return; // a second show does not extend the first one's time
-    m_balloonTimer.Start(now(), milliseconds);
-    if (m_balloonTimer.running())
-        m_balloonTick.start(static_cast<int>(m_balloonTimer.remaining(now())));
+        WakeAtBalloonExpiry(); // after a second show, still the first one's time
+    else
+        m_clock->cancel();
+}
+
+void modSystray::WakeAtBalloonExpiry()
+{
+    m_clock->wakeAfter(static_cast<int>(m_balloonTimer.remaining(now())));
 }
 
 void modSystray::StopBalloonTimer()
 {
     m_balloonTimer.Stop();
-    m_balloonTick.stop();
+    m_clock->cancel();
 }
 
 void modSystray::BalloonTimerProc()
 {
-    if (m_balloonTimer.Expire(now())) {
-        m_balloonTick.stop();
+    if (m_balloonTimer.Expire(now()))
         HideBalloon();
-    } else if (m_balloonTimer.running()) {
-        // A timer may fire a little early; wait out the rest.
-        m_balloonTick.start(static_cast<int>(m_balloonTimer.remaining(now())));
-    }
+    else if (m_balloonTimer.running())
+        WakeAtBalloonExpiry(); // woken a little early: wait out the rest
 }
 
 void modSystray::ShowWindowNormal()

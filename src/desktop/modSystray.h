@@ -1,14 +1,13 @@
 #pragma once
 
+#include "desktop/BalloonClock.h"
 #include "desktop/BalloonTimer.h"
 #include "desktop/TrayIconHost.h"
 
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 
@@ -55,9 +54,9 @@ public:
     };
 
     // The window the icon belongs to, the tray menu and its "Set Proxy" item. Without a host the
-    // desktop's notification area is used.
+    // desktop's notification area is used; without a clock the balloon timer runs on Qt's.
     modSystray(QWidget* window, QMenu* trayMenu, QAction* setProxyItem,
-               std::unique_ptr<TrayIconHost> host = nullptr);
+               std::unique_ptr<TrayIconHost> host = nullptr, std::unique_ptr<BalloonClock> clock = nullptr);
     ~modSystray() override;
 
     // Adds the icon; true when the notification area took it. Only then do its notifications arrive
@@ -89,13 +88,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void StartBalloonTimer(int milliseconds);
+    void NotifyBalloonTimer(veltrane::BalloonTimer::Event event);
+    void WakeAtBalloonExpiry();
     void StopBalloonTimer();
     void BalloonTimerProc();
     void ShowWindowNormal();
     void OpenTrayMenu();
     void HideIfMinimized();
-    qint64 now() const { return m_clock.elapsed(); }
+    qint64 now() const { return m_clock->now(); }
 
     QPointer<QWidget> m_window;
     QPointer<QMenu> m_trayMenu;
@@ -109,6 +109,5 @@ private:
     QString m_trayTipText;
 
     veltrane::BalloonTimer m_balloonTimer;
-    QElapsedTimer m_clock;
-    QTimer m_balloonTick;
+    std::unique_ptr<BalloonClock> m_clock;
 };

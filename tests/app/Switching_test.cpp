@@ -9,10 +9,13 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <map>
 
 namespace {
 
@@ -403,17 +406,59 @@ TEST_F(Switching, EveryWindowShowsTheOneSystemProxyButOnlyTheCommandsWindowShows
     EXPECT_EQ(displays(first), off(first));
 }
 
+// What the load and unload steps have done, as seen when each step begins.
+struct StepState
+{
+    bool windowIcon = false;
+    bool hookInstalled = false;
+    int progress = 0;
+    QStringList log;
+    bool proxyOn = false;
+    int listed = 0;
+    QByteArray backupFile;
+};
+
 TEST_F(Switching, LoadAndUnloadStepsOfIconsHookAndTray)
 {
+    writeBackup("10.1.2.3:80\r\n10.1.2.4:8080\r\n");
+    modProxy::SetConnectionOptions(QString(), QStringLiteral("10.9.9.9:9999")); // left on before the start
     frmMain* window = openWindow(false);
-    std::vector<int> steps;
-    QObject::connect(window, &frmMain::loadStep, [&](int step) { steps.push_back(step); });
-    QObject::connect(window, &frmMain::unloadStep, [&](int step) { steps.push_back(step); });
+    auto* hook = window->findChild<modCenter*>();
+    ASSERT_NE(hook, nullptr);
+    std::map<int, StepState> load;
+    std::map<int, StepState> unload;
+    const auto look = [&] {
+        return StepState{!window->windowIcon().availableSizes().isEmpty(),
+                         hook->isInstalled(),
+                         child<QProgressBar>(window, "ProgressBar1")->value(),
+                         window->log()->lines(),
+                         modProxy::MemoryStoreState().usesProxy(),
+                         context->proxyList()->count(),
+                         readBackup()};
+    };
+    QObject::connect(window, &frmMain::loadStep, [&](int step) { load[step] = look(); });
+    QObject::connect(window, &frmMain::unloadStep, [&](int step) { unload[step] = look(); });
     window->Form_Load();
-    ASSERT_GE(steps.size(), 3u);
-    EXPECT_EQ(steps[0], 1);
-    EXPECT_EQ(steps[1], 2);
-    EXPECT_NE(std::find(steps.begin(), steps.end(), 6), steps.end());
+
+    // The window's icon first, then the hook, each in place before the next step.
+    ASSERT_TRUE(load.count(1) && load.count(2) && load.count(3) && load.count(6));
+    EXPECT_FALSE(load[1].windowIcon);
+    EXPECT_TRUE(load[2].windowIcon);
+    EXPECT_FALSE(load[2].hookInstalled);
+    EXPECT_TRUE(load[3].hookInstalled);
+    EXPECT_FALSE(load[3].log.contains(QStringLiteral("Load proxy list..")));
+    EXPECT_TRUE(load[6].windowIcon);
+    EXPECT_TRUE(load[6].hookInstalled);
+    EXPECT_EQ(load[6].progress, 100);
+    EXPECT_TRUE(load[6].log.contains(QStringLiteral("Load proxy list..")));
+    EXPECT_TRUE(load[6].log.contains(QStringLiteral("=> Current proxy disabled..")));
+    // The proxy left on is turned off before the list is read.
+    ASSERT_TRUE(load.count(13) && load.count(14) && load.count(15));
+    EXPECT_TRUE(load[13].proxyOn);
+    EXPECT_FALSE(load[14].proxyOn);
+    EXPECT_EQ(load[14].listed, 0);
+    EXPECT_EQ(load[15].listed, 2);
+    EXPECT_TRUE(action(window, "mnuSetRandom")->isEnabled());
 
     EXPECT_FALSE(window->windowIcon().availableSizes().isEmpty()) << "the program's icon is on the window";
     // No notification area offscreen: the icon is not added, but it was given the off picture.
@@ -426,14 +471,21 @@ TEST_F(Switching, LoadAndUnloadStepsOfIconsHookAndTray)
     QApplication::processEvents();
     EXPECT_TRUE(window->isVisible());
 
-    // The hook centres dialogs while the window is loaded, and is gone after its unload.
-    auto* hook = window->findChild<modCenter*>();
-    ASSERT_NE(hook, nullptr);
-    EXPECT_TRUE(hook->isInstalled());
-    steps.clear();
+    // Unload: the hook goes first, then the proxy is turned off, then the list is saved.
+    modProxy::SetConnectionOptions(QString(), QStringLiteral("10.1.2.3:80"));
+    context->proxyList()->append(QStringLiteral("10.1.2.5"), QStringLiteral("3128"));
     window->closeQuietly();
+    ASSERT_TRUE(unload.count(1) && unload.count(2) && unload.count(3) && unload.count(4));
+    EXPECT_TRUE(unload[1].hookInstalled);
+    EXPECT_FALSE(unload[2].hookInstalled);
+    EXPECT_TRUE(unload[2].proxyOn);
+    EXPECT_FALSE(unload[3].proxyOn);
+    EXPECT_EQ(unload[3].backupFile, QByteArray("10.1.2.3:80\r\n10.1.2.4:8080\r\n"));
+    const QByteArray saved("10.1.2.3:80\r\n10.1.2.4:8080\r\n10.1.2.5:3128\r\n");
+    EXPECT_EQ(unload[4].backupFile, saved);
     EXPECT_FALSE(hook->isInstalled());
-    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_EQ(readBackup(), saved);
 }
 
 } // namespace

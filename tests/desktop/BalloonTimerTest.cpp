@@ -27,7 +27,7 @@ TEST(BalloonTimer, ASecondShowWhileRunningDoesNotRestartIt)
     BalloonTimer timer;
     timer.Notify(Event::Shown, 0);
     timer.Notify(Event::Shown, 2500);
-    EXPECT_EQ(timer.dueAt(), 3000);
+    EXPECT_EQ(timer.remaining(2500), 500);
     EXPECT_TRUE(timer.Expire(3000)) << "due 3000 ms after the first show, not the second";
 }
 

@@ -1,16 +1,16 @@
 // The tray icon of one window over a stand-in notification area that records what it is told and
-// answers like the desktop's: it takes the icon or refuses it, and reports a balloon shown.
+// answers like the desktop's: it takes the icon or refuses it, and reports a balloon shown. The
+// balloon timer runs on a clock the test moves.
 #include "desktop/modSystray.h"
 
+#include "desktop/BalloonClock.h"
 #include "desktop/ProgramResources.h"
 #include "desktop/TrayIconHost.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenu>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -69,6 +69,42 @@ private:
     std::shared_ptr<TrayRecord> m_record;
 };
 
+struct ClockRecord
+{
+    qint64 now = 0;
+    qint64 wakeAt = -1; // -1: no wake-up pending
+    BalloonClock::Wake wake;
+
+    // Moves the time on, waking the tray when its wake-up falls due.
+    void advance(qint64 milliseconds)
+    {
+        now += milliseconds;
+        if (wakeAt >= 0 && now >= wakeAt)
+            wakeEarly();
+    }
+
+    // The wake-up arrives now, whatever time it asked for.
+    void wakeEarly()
+    {
+        wakeAt = -1;
+        wake();
+    }
+};
+
+class FakeBalloonClock final : public BalloonClock
+{
+public:
+    explicit FakeBalloonClock(std::shared_ptr<ClockRecord> record) : m_record(std::move(record)) {}
+
+    void setWake(Wake wake) override { m_record->wake = std::move(wake); }
+    qint64 now() const override { return m_record->now; }
+    void wakeAfter(int milliseconds) override { m_record->wakeAt = m_record->now + milliseconds; }
+    void cancel() override { m_record->wakeAt = -1; }
+
+private:
+    std::shared_ptr<ClockRecord> m_record;
+};
+
 class TrayIcon : public ::testing::Test
 {
 protected:
@@ -80,6 +116,8 @@ protected:
         setProxy = menu->addAction(QStringLiteral("Set Proxy"));
         setProxy->setCheckable(true);
         record = std::make_shared<TrayRecord>();
+        clock = std::make_shared<ClockRecord>();
+        clock->now = 1000000; // any start: the tray counts from its clock's reading
     }
 
     void TearDown() override
@@ -91,8 +129,8 @@ protected:
     modSystray* makeTray(bool accept)
     {
         record->accept = accept;
-        auto* made =
-            new modSystray(window.get(), menu, setProxy, std::make_unique<RecordingTrayHost>(record));
+        auto* made = new modSystray(window.get(), menu, setProxy, std::make_unique<RecordingTrayHost>(record),
+                                    std::make_unique<FakeBalloonClock>(clock));
         tray = made;
         return made;
     }
@@ -107,6 +145,7 @@ protected:
     QPointer<QMenu> menu;
     QAction* setProxy = nullptr;
     std::shared_ptr<TrayRecord> record;
+    std::shared_ptr<ClockRecord> clock;
     modSystray* tray = nullptr;
 };
 
@@ -142,38 +181,57 @@ TEST_F(TrayIcon, BalloonTimerTakesTheBalloonDownAfterItsTimeAndPutsTrayTipTextBa
     tray->ModifyTrayIcon(QIcon(), QStringLiteral("Proxy - 10.1.2.3:80"));
     tray->setTrayTipText(QStringLiteral("Proxy - 10.1.2.3:80 (resting)"));
 
-    QElapsedTimer clock;
-    clock.start();
     tray->ShowBalloon(modSystray::NIIF_INFO, QStringLiteral("Proxy has been set"),
                       QStringLiteral("Proxy - 10.1.2.3:80"));
     ASSERT_TRUE(tray->balloonTimerRunning());
-    QTest::qWait(1500);
-    // A second balloon while the first one's time runs does not extend it.
-    tray->ShowBalloon(modSystray::NIIF_INFO, QStringLiteral("Second"), QStringLiteral("Second"));
-    EXPECT_EQ(record->tip, QStringLiteral("Proxy - 10.1.2.3:80"));
+    const qint64 due = clock->now + 3000;
+    EXPECT_EQ(clock->wakeAt, due);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tray->balloonTimerRunning(); }, 6000));
-    const qint64 elapsed = clock.elapsed();
-    EXPECT_GE(elapsed, 3000);
-    EXPECT_LT(elapsed, 4400) << "taken down 3000 ms after the first balloon, not the second";
-    EXPECT_EQ(record->hides, 1);
+    // A second balloon while the first one's time runs does not extend it.
+    clock->advance(1500);
+    tray->ShowBalloon(modSystray::NIIF_INFO, QStringLiteral("Second"), QStringLiteral("Second"));
+    EXPECT_EQ(clock->wakeAt, due);
+
+    // Woken early, the timer waits out the rest of the time.
+    clock->advance(1000);
+    clock->wakeEarly();
+    EXPECT_EQ(clock->wakeAt, due);
+    clock->advance(499);
+    EXPECT_TRUE(tray->balloonTimerRunning());
+    EXPECT_EQ(record->hides, 0);
+    EXPECT_EQ(record->tip, QStringLiteral("Proxy - 10.1.2.3:80"));
+    EXPECT_EQ(tray->balloon().title, QStringLiteral("Second"));
+
+    clock->advance(1);
+    EXPECT_FALSE(tray->balloonTimerRunning());
+    EXPECT_EQ(record->hides, 1) << "taken down 3000 ms after the first balloon, not the second";
     EXPECT_EQ(record->tip, QStringLiteral("Proxy - 10.1.2.3:80 (resting)"));
     EXPECT_EQ(tray->toolTip(), tray->TrayTipText());
     EXPECT_TRUE(tray->balloon().text.isEmpty());
+    EXPECT_EQ(clock->wakeAt, -1);
+
+    // The next balloon gets its full time.
+    tray->ShowBalloon(modSystray::NIIF_INFO, QStringLiteral("Third"), QStringLiteral("Third"));
+    EXPECT_EQ(clock->wakeAt, clock->now + 3000);
 }
 
 TEST_F(TrayIcon, ClickOnTheBalloonOrTheTrayHidingItStopsTheTimer)
 {
     makeTray(true);
     ASSERT_TRUE(tray->AddTrayIcon(QIcon(), QStringLiteral("tip")));
+    tray->setTrayTipText(QStringLiteral("resting"));
     for (const int message :
          {modSystray::NIN_BALLOONUSERCLICK, modSystray::NIN_BALLOONHIDE, modSystray::NIN_BALLOONTIMEOUT}) {
         SCOPED_TRACE(message);
         tray->ShowBalloon(modSystray::NIIF_INFO, QStringLiteral("t"), QStringLiteral("x"));
         ASSERT_TRUE(tray->balloonTimerRunning());
+        clock->advance(1000);
         tray->TrayWindowProc(message);
         EXPECT_FALSE(tray->balloonTimerRunning());
+        EXPECT_EQ(clock->wakeAt, -1);
+        clock->advance(5000);
         EXPECT_EQ(record->hides, 0) << "the balloon is the tray's then; the tooltip is not reset";
+        EXPECT_EQ(record->tip, QStringLiteral("tip"));
     }
 }
 
@@ -186,7 +244,8 @@ TEST_F(TrayIcon, RemovingTheIconStopsItsBalloonTimer)
     EXPECT_FALSE(tray->balloonTimerRunning());
     EXPECT_FALSE(tray->isAdded());
     EXPECT_EQ(record->removes, 1);
-    QTest::qWait(50);
+    EXPECT_EQ(clock->wakeAt, -1);
+    clock->advance(5000);
     EXPECT_EQ(record->hides, 0);
 }
 
