@@ -1,6 +1,7 @@
 #include "proxy/SetAsideFile.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <unordered_set>
 
@@ -90,19 +91,27 @@ SetAsideResult AppendSetAsideLines(const fs::path& file, const std::vector<std::
 
 SetAsideResult SetAsideAllLines(const fs::path& listFile, const fs::path& setAsideFile)
 {
-    std::string content;
-    const ReadResult read = ReadWholeFile(listFile, content);
-    if (read.status == ReadStatus::Unreadable) {
+    // Runs during the save at exit: a list file too big for the memory left is a failure, not a crash.
+    try {
+        std::string content;
+        const ReadResult read = ReadWholeFile(listFile, content);
+        if (read.status == ReadStatus::Unreadable) {
+            SetAsideResult result;
+            result.error = "reading " + native::Display(listFile) + ": " + read.error;
+            return result;
+        }
+        std::vector<std::string> lines;
+        ForEachLine(content, [&lines](std::string_view line) {
+            if (!line.empty())
+                lines.emplace_back(line);
+        });
+        return AppendSetAsideLines(setAsideFile, lines);
+    } catch (const std::bad_alloc&) {
         SetAsideResult result;
-        result.error = "reading " + native::Display(listFile) + ": " + read.error;
+        result.error = "reading " + native::Display(listFile) + ": " +
+                       std::make_error_code(std::errc::not_enough_memory).message();
         return result;
     }
-    std::vector<std::string> lines;
-    ForEachLine(content, [&lines](std::string_view line) {
-        if (!line.empty())
-            lines.emplace_back(line);
-    });
-    return AppendSetAsideLines(setAsideFile, lines);
 }
 
 } // namespace modFunctions
