@@ -21,19 +21,38 @@ void check(bool condition)
         __builtin_trap();
 }
 
-// The lines as the reader splits them: each ends at CR LF or at a lone CR.
 std::vector<std::string_view> LinesOf(std::string_view text)
 {
     std::vector<std::string_view> lines;
-    for (;;) {
-        const std::size_t cr = text.find('\r');
-        lines.push_back(text.substr(0, cr));
-        if (cr == std::string_view::npos)
-            return lines;
-        text.remove_prefix(cr + 1);
-        if (!text.empty() && text.front() == '\n')
-            text.remove_prefix(1);
+    modFunctions::ForEachLine(text, [&lines](std::string_view line) { lines.push_back(line); });
+    return lines;
+}
+
+// The split keeps every byte: the lines hold no CR, there is one more line than CRs, and the lines
+// with their ends (CR, or CR LF) make up the whole text. A lone LF stays in its line.
+void checkSplit(std::string_view text, const std::vector<std::string_view>& lines)
+{
+    if (text.empty()) {
+        check(lines.empty());
+        return;
     }
+    std::size_t crs = 0;
+    std::size_t crlfs = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        crs += text[i] == '\r';
+        crlfs += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+    }
+    check(lines.size() == crs + 1);
+    std::size_t bytes = 0;
+    const char* from = text.data();
+    for (const std::string_view line : lines) {
+        check(line.find('\r') == std::string_view::npos);
+        check(line.data() >= from && line.data() + line.size() <= text.data() + text.size());
+        from = line.data() + line.size();
+        bytes += line.size();
+    }
+    check(lines.front().data() == text.data() && from == text.data() + text.size());
+    check(bytes + crs + crlfs == text.size());
 }
 
 } // namespace
@@ -54,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The reader reports every line, as they stand, and takes exactly the valid ones.
     const std::vector<std::string_view> lines = LinesOf(text);
-    check(seen.size() == lines.size() || (text.empty() && seen.empty()));
+    checkSplit(text, lines);
+    check(seen.size() == lines.size());
     for (std::size_t i = 0; i < seen.size(); ++i) {
         check(seen[i].first == lines[i]);
         check(seen[i].second == modFunctions::IsValidProxy(lines[i]));

@@ -17,13 +17,6 @@
 
 namespace {
 
-modFunctions::WriteResult saveTo(const QString& path, const veltrane::ProxyList& list)
-{
-    // The folder may have gone while the program ran (or be the user's, never made yet).
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return modFunctions::WriteProxyFileAtomically(path.toStdU16String(), list);
-}
-
 QString whereItGoes(const QString& writePath)
 {
     return writePath.isEmpty() ? QStringLiteral("nowhere: every place for it is taken by a file that cannot "
@@ -72,9 +65,11 @@ AppContext::ReadReport AppContext::readBackupFile()
                 .arg(path, reason, target);
         return report;
     }
-    if (read.status == modFunctions::ReadStatus::Read && !dropped.empty()) {
-        const QString problem = setAside(dropped, report.logLines);
-        if (!problem.isEmpty()) {
+    if (read.status == modFunctions::ReadStatus::Read) {
+        const QString problem = dropped.empty() ? QString() : setAside(dropped, report.logLines);
+        if (problem.isEmpty()) {
+            m_filesOfThisList.append(path);
+        } else {
             m_backupFile.leaveAlone(path);
             report.logLines.append(
                 QStringLiteral("=> %1 lines of %2 could not be set aside (%3); the file is "
@@ -107,7 +102,7 @@ QString AppContext::saveList()
     if (backup.writePath.isEmpty())
         saved.error = "every place for it is taken by a file that cannot be read";
     else
-        saved = saveTo(backup.writePath, m_list->list());
+        saved = saveTo(backup.writePath);
     if (saved.ok)
         return {};
 
@@ -115,12 +110,31 @@ QString AppContext::saveList()
     QString message = QStringLiteral("The proxy list could not be saved to %1: %2.")
                           .arg(whereItGoes(backup.writePath), QString::fromStdString(saved.error));
     if (!backup.fallbackPath.isEmpty() && backup.fallbackPath != backup.writePath) {
-        const auto rescued = saveTo(backup.fallbackPath, m_list->list());
+        const auto rescued = saveTo(backup.fallbackPath);
         message += rescued.ok ? QStringLiteral("\r\n\r\nIt was saved to %1 instead.").arg(backup.fallbackPath)
                               : QStringLiteral("\r\n\r\nSaving it to %1 failed too: %2.")
                                     .arg(backup.fallbackPath, QString::fromStdString(rescued.error));
     }
     return message;
+}
+
+modFunctions::WriteResult AppContext::saveTo(const QString& path)
+{
+    // The folder may have gone while the program ran (or be the user's, never made yet).
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // A list file there that this run did not read (an older one) would be lost with its lines.
+    if (!m_filesOfThisList.contains(path)) {
+        const QString setAsideFile = QFileInfo(path).dir().filePath(BackupFile::setAsideName());
+        const auto kept =
+            modFunctions::SetAsideAllLines(path.toStdU16String(), setAsideFile.toStdU16String());
+        if (!kept.ok)
+            return {false,
+                    "the lines of the list file there could not be set aside first (" + kept.error + ")"};
+    }
+    const auto saved = modFunctions::WriteProxyFileAtomically(path.toStdU16String(), m_list->list());
+    if (saved.ok)
+        m_filesOfThisList.append(path);
+    return saved;
 }
 
 void AppContext::registerWindow(frmMain* window)

@@ -2,6 +2,7 @@
 
 #include "app/ProxyState.h"
 #include "proxy/BackupFile.h"
+#include "proxy/ProxyListFile.h"
 
 #include <QList>
 #include <QObject>
@@ -43,8 +44,9 @@ public:
     // aside first; where that fails, the file is left as it is and the list is saved elsewhere.
     ReadReport readBackupFile();
 
-    // Saves the list where it belongs, or else to the fallback place. Returns an empty text when it
-    // was saved where it belongs, otherwise what happened, in words for the user.
+    // Saves the list where it belongs, or else to the fallback place. A list file at either that this
+    // run did not read has its lines set aside beside it first, and is not replaced when that fails. Returns
+    // an empty text when it was saved where it belongs, otherwise what happened, in words for the user.
     QString saveList();
 
     void registerWindow(frmMain* window);
@@ -69,9 +71,12 @@ protected:
 private:
     void closeModalDialogs();
     QString setAside(const std::vector<std::string>& lines, QStringList& log);
+    modFunctions::WriteResult saveTo(const QString& path);
 
     QString m_applicationName;
     BackupFile m_backupFile;
+    // The list files whose lines are in the list: the one read at start and those saved since.
+    QStringList m_filesOfThisList;
     ProxyListModel* m_list;
     bool m_backupRead = false;
     bool m_storeNoticeGiven = false;

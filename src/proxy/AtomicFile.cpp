@@ -1,26 +1,19 @@
 #include "proxy/AtomicFile.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <new>
 #include <system_error>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include "proxy/NativeFile.h"
 
 namespace veltrane {
 
@@ -28,13 +21,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using native::Close;
+using native::Display;
+using native::Flush;
+using native::Handle;
+using native::LastError;
+using native::WriteAll;
 using NativeString = fs::path::string_type;
-
-std::string Display(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 NativeString Native(std::string_view ascii)
 {
@@ -46,17 +39,10 @@ NativeString PrefixOf(const fs::path& target)
     return Native(".") + target.filename().native() + Native(".tmp-");
 }
 
-// The platform's part: a handle to a file being written, and the few calls the save makes on it.
-// Errors come back as std::error_code so that messages read the same on every platform.
+const Handle NoHandle = native::NoHandle();
+
+// The platform's part of the replacement; the writes themselves are NativeFile's.
 #ifdef _WIN32
-
-using Handle = HANDLE;
-const Handle NoHandle = INVALID_HANDLE_VALUE;
-
-std::error_code LastError()
-{
-    return std::error_code(static_cast<int>(::GetLastError()), std::system_category());
-}
 
 unsigned long long ProcessId()
 {
@@ -134,36 +120,6 @@ bool KeepPermissions(Handle file, const OldFile& old, std::error_code& error)
     return false;
 }
 
-bool WriteAll(Handle file, std::string_view data, std::error_code& error)
-{
-    while (!data.empty()) {
-        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
-        DWORD written = 0;
-        if (!::WriteFile(file, data.data(), piece, &written, nullptr)) {
-            error = LastError();
-            return false;
-        }
-        data.remove_prefix(written);
-    }
-    return true;
-}
-
-bool Flush(Handle file, std::error_code& error)
-{
-    if (::FlushFileBuffers(file))
-        return true;
-    error = LastError();
-    return false;
-}
-
-bool Close(Handle file, std::error_code& error)
-{
-    if (::CloseHandle(file))
-        return true;
-    error = LastError();
-    return false;
-}
-
 // An existing file is replaced with ReplaceFileW, which keeps its attributes, security and creation
 // time; a new one is moved into place, and the move is on the disk before the call returns.
 bool MoveOver(const fs::path& temporary, const fs::path& target, const OldFile& old, std::error_code& error)
@@ -199,14 +155,6 @@ void SyncFolder(const fs::path&)
 }
 
 #else // POSIX
-
-using Handle = int;
-const Handle NoHandle = -1;
-
-std::error_code LastError()
-{
-    return std::error_code(errno, std::generic_category());
-}
 
 unsigned long long ProcessId()
 {
@@ -252,37 +200,6 @@ bool AlreadyExists(const std::error_code& error)
 bool KeepPermissions(Handle fd, const OldFile& old, std::error_code& error)
 {
     if (!old.exists || ::fchmod(fd, old.mode) == 0)
-        return true;
-    error = LastError();
-    return false;
-}
-
-bool WriteAll(Handle fd, std::string_view data, std::error_code& error)
-{
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = LastError();
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-bool Flush(Handle fd, std::error_code& error)
-{
-    if (::fsync(fd) == 0)
-        return true;
-    error = LastError();
-    return false;
-}
-
-bool Close(Handle fd, std::error_code& error)
-{
-    if (::close(fd) == 0)
         return true;
     error = LastError();
     return false;

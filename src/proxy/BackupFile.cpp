@@ -108,6 +108,9 @@ void BackupFile::choosePlaces(const QStringList& untouchable)
         if (!place.isEmpty() && !untouchable.contains(place) && !usable.contains(place))
             usable.append(place);
     }
+    // The list goes back where it came from, so no other list file is replaced while that one can be.
+    if (usable.contains(readPath))
+        usable.move(usable.indexOf(readPath), 0);
     writePath = usable.value(0);
     fallbackPath = usable.value(1);
     // Lines the list drops are set aside only where the file they came from is about to be replaced.

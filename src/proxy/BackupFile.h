@@ -5,11 +5,13 @@
 
 // Where the proxy list is kept between runs, decided once at start.
 //
-// The list is saved to "proxy_backup.txt" beside the program when this user may write that folder,
-// otherwise to the same name in the user's data folder (created when missing). Start-up reads the
-// file of those places that was saved last, so a list that once had to go to the user's folder is
-// found again. A file that exists but cannot be read is never overwritten: the list then goes to the
-// next place, in the user's folder "proxy_backup-2.txt" when "proxy_backup.txt" there is the one.
+// Start-up reads the file saved last of "proxy_backup.txt" beside the program, the same name in the
+// user's data folder and "proxy_backup-2.txt" there, and the list is saved back to that file. On a
+// first run, or when that file may not be written, it goes to "proxy_backup.txt" beside the program
+// when this user may write that folder, otherwise to the user's data folder (created when missing).
+// A file that exists but cannot be read is never overwritten: the list then goes to the next place.
+// Another list file at the place saved to was not read: its lines are set aside before it is
+// replaced (see AppContext).
 struct BackupFile
 {
     QString readPath;      // the file start-up reads; empty when there is none yet

@@ -67,12 +67,7 @@ std::size_t AppendProxyLines(std::string_view text, veltrane::ProxyList& list, c
     list.reserve(list.size() + CountLines(text), list.textBytes() + text.size());
 
     std::size_t appended = 0;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p <= end) {
-        const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-        const char* lineEnd = cr ? cr : end;
-        const std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
+    ForEachLine(text, [&](std::string_view line) {
         const std::size_t appendedBefore = appended;
         if (IsValidProxy(line)) {
             const ProxyFields fields = *SplitProxyText(line);
@@ -81,21 +76,12 @@ std::size_t AppendProxyLines(std::string_view text, veltrane::ProxyList& list, c
         }
         if (observe)
             observe(line, appended != appendedBefore);
-        if (!cr)
-            break;
-        p = cr + 1;
-        if (p != end && *p == '\n')
-            ++p;
-    }
+    });
     return appended;
 }
 
 #ifndef _WIN32
 
-namespace {
-
-// Reads a whole regular file. Anything else (a folder, a pipe, a device) counts as unreadable: a
-// pipe would block start-up and a device may never end.
 ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& content)
 {
     ReadResult result;
@@ -147,11 +133,7 @@ ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& content
     return result;
 }
 
-} // namespace
-
 #else // _WIN32
-
-namespace {
 
 ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& content)
 {
@@ -189,8 +171,6 @@ ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& content
         std::string().swap(content);
     return result;
 }
-
-} // namespace
 
 #endif // _WIN32
 

@@ -3,6 +3,7 @@
 #include "proxy/ProxyList.h"
 
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,6 +13,26 @@ namespace modFunctions {
 
 // Told of every line read, with whether it became an entry (then the list's last one).
 using LineObserver = std::function<void(std::string_view line, bool taken)>;
+
+// Calls `each` with every line of the text, without its end. A line ends at CR LF or at a lone CR; a
+// lone LF is part of the line. An empty text has no lines; a text that ends with a line end has an
+// empty last line.
+template <typename Each> void ForEachLine(std::string_view text, Each&& each)
+{
+    if (text.empty())
+        return;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (;;) {
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+        each(std::string_view(p, static_cast<std::size_t>((cr ? cr : end) - p)));
+        if (!cr)
+            return;
+        p = cr + 1;
+        if (p != end && *p == '\n')
+            ++p;
+    }
+}
 
 // Appends the valid lines of a proxy list text to the list. A line ends at CR LF or a lone CR; a
 // lone LF does not end it. Invalid lines are skipped; fields after the port are dropped.
@@ -27,6 +48,10 @@ struct ReadResult
     std::size_t appended = 0;
     std::string error; // the system's reason when Unreadable
 };
+
+// Reads a whole regular file into `content` (empty unless Read). Anything else (a folder, a pipe, a
+// device) is Unreadable: a pipe would block and a device may never end.
+ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& content);
 
 // Reads a whole proxy list file and appends its valid entries. A file that cannot be opened or read
 // adds nothing at all: that includes a folder, a pipe or a device (only regular files are read) and a

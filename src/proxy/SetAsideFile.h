@@ -29,4 +29,10 @@ struct SetAsideResult
 // the second time.
 SetAsideResult AppendSetAsideLines(const std::filesystem::path& file, const std::vector<std::string>& lines);
 
+// Appends every line of a list file that holds anything to the set-aside file, as above: done before
+// a list file that was not read is replaced. No list file sets aside nothing; one that cannot be read
+// as a whole is a failure, and must then not be replaced.
+SetAsideResult SetAsideAllLines(const std::filesystem::path& listFile,
+                                const std::filesystem::path& setAsideFile);
+
 } // namespace modFunctions

@@ -527,4 +527,28 @@ TEST_F(UnprivilegedProcess, AnUnreadableBackupFileIsLeftUntouchedAndTheUserIsTol
     EXPECT_EQ(read(beside), original) << "byte for byte";
 }
 
+// The list that went elsewhere while the backup file could not be read goes on being saved there once
+// the user has mended the file's permissions (which leaves its time as it was): the mended file was
+// not read, and replacing it would destroy the list it holds.
+TEST_F(UnprivilegedProcess, AMendedBackupFileIsNotOverwrittenByTheListSavedElsewhere)
+{
+    user.own(installed);
+    const QByteArray original("10.1.2.3:80\r\n10.1.2.4:8080\r\n");
+    write(beside, original);
+    user.own(beside);
+    ASSERT_EQ(::chmod(QFile::encodeName(beside).constData(), 0), 0);
+
+    runOnce([&] { return QFile::exists(user.dialogLog); });
+    ASSERT_TRUE(QFile::exists(user.userFile));
+    QThread::msleep(20);
+    write(user.userFile, "10.1.2.9:99\r\n"); // as if the list had been edited during the run
+    ASSERT_EQ(::chmod(QFile::encodeName(beside).constData(), 0644), 0);
+
+    runOnce([] { return true; });
+    EXPECT_EQ(read(beside), original) << "byte for byte";
+    EXPECT_EQ(read(user.userFile), QByteArray("10.1.2.9:99\r\n"))
+        << "the list read is saved where it was read";
+    EXPECT_EQ(read(user.dialogLog).count('\n'), 1) << "nothing more to tell";
+}
+
 } // namespace

@@ -14,6 +14,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+#include <filesystem>
+
 namespace {
 
 using StartUp = MainWindowFixture;
@@ -432,6 +435,59 @@ TEST_F(Shutdown, ARequestToQuitRunsEveryWindowsShutdownWithoutAQuestion)
     EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
     EXPECT_EQ(readFile(file.fallbackPath), QByteArray("10.1.2.3:80\r\n"));
     EXPECT_TRUE(boxes.empty());
+}
+
+// An installed program's list is read beside it and saved in the user's folder. An older list there
+// was not read in this run: its lines are set aside before the list replaces it, once however often
+// the list is saved; where they cannot be, that file stays as it is and the list goes elsewhere.
+TEST_F(Shutdown, AnOlderListFileThatWasNotReadKeepsItsLinesWhenItIsReplaced)
+{
+    for (const bool setAsideWorks : {true, false}) {
+        SCOPED_TRACE(setAsideWorks ? "lines set aside" : "lines cannot be set aside");
+        boxes.clear();
+        context.reset();
+        QTemporaryDir root;
+        const QString program = root.filePath(QStringLiteral("program"));
+        const QString user = root.filePath(QStringLiteral("user"));
+        ASSERT_TRUE(QDir().mkpath(program) && QDir().mkpath(user));
+        const QString older = user + QStringLiteral("/proxy_backup.txt");
+        const QString setAside = user + QStringLiteral("/") + BackupFile::setAsideName();
+        const QByteArray olderList("10.9.9.9:99\r\nhost.example:1\r\n");
+        {
+            QFile file(older);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(olderList);
+        }
+        std::filesystem::last_write_time(older.toStdString(), std::filesystem::file_time_type::clock::now() -
+                                                                  std::chrono::seconds(100));
+        {
+            QFile file(program + QStringLiteral("/proxy_backup.txt"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("10.1.2.3:80\r\n");
+        }
+        if (!setAsideWorks)
+            ASSERT_TRUE(QDir().mkpath(setAside)); // a folder where the file would go
+
+        context = std::make_unique<AppContext>(QStringLiteral("VeltraneTest"),
+                                               BackupFile::locate(program, user, false));
+        ASSERT_EQ(context->backupFile().writePath, older);
+        frmMain* window = openWindow();
+        ASSERT_EQ(context->proxyList()->count(), 1);
+        context->commitSession(); // a save during the run, then the one at exit
+        window->close();
+
+        EXPECT_EQ(readFile(program + QStringLiteral("/proxy_backup.txt")), QByteArray("10.1.2.3:80\r\n"));
+        if (setAsideWorks) {
+            EXPECT_EQ(readFile(older), QByteArray("10.1.2.3:80\r\n"));
+            EXPECT_EQ(readFile(setAside), olderList) << "the list's own saves are not set aside";
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            EXPECT_EQ(readFile(older), olderList);
+            EXPECT_EQ(readFile(user + QStringLiteral("/proxy_backup-2.txt")), QByteArray("10.1.2.3:80\r\n"));
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_TRUE(boxes[0].text.contains(older)) << boxes[0].text.toStdString();
+        }
+    }
 }
 
 using TwoWindows = MainWindowFixture;

@@ -88,15 +88,18 @@ TEST_F(BackupFilePlaces, TheFileSavedLastIsRead)
     // so the file read is never replaced and keeps all its lines.
     expectPlaces(BackupFile::locate(program, user, false), {beside, inUser, spare, QString()});
 
+    // The list goes back to the file it was read from, even where the program's folder could take
+    // it: the older list there was not read and must not be replaced by this one.
     file(inUser, 10);
     expectPlaces(BackupFile::locate(program, user, false), {inUser, inUser, spare, setAsideInUser()});
-    expectPlaces(BackupFile::locate(program, user, true), {inUser, beside, inUser, QString()});
+    expectPlaces(BackupFile::locate(program, user, true), {inUser, inUser, beside, setAsideInUser()});
 
     file(beside, 1);
     expectPlaces(BackupFile::locate(program, user, true), {beside, beside, inUser, setAsideBeside()});
 
     file(spare, 0);
-    expectPlaces(BackupFile::locate(program, user, false), {spare, inUser, spare, QString()});
+    expectPlaces(BackupFile::locate(program, user, false), {spare, spare, inUser, setAsideInUser()});
+    expectPlaces(BackupFile::locate(program, user, true), {spare, spare, beside, setAsideInUser()});
 }
 
 TEST_F(BackupFilePlaces, AFileThatCannotBeReadIsNeverAPlaceToSave)

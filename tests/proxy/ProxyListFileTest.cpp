@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -472,6 +474,70 @@ TEST_F(ProxyListFile, SetAsideLinesAreAppendedOnceAndTheFileIsNeverRewritten)
     result = AppendSetAsideLines(file("absent/aside.txt"), {"x"});
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("absent"), std::string::npos) << result.error;
+}
+
+// Runs `call` on its own thread; a call that blocks on the pipe at `fifo` is freed by opening the pipe
+// for reading, and fails the test.
+template <typename Call> auto WithoutBlockingOn(const fs::path& fifo, Call call)
+{
+    auto running = std::async(std::launch::async, call);
+    if (running.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+        ADD_FAILURE() << "blocked on the pipe " << fifo;
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        auto result = running.get();
+        ::close(reader);
+        return result;
+    }
+    return running.get();
+}
+
+// A pipe where the set-aside file would be must neither hold start-up nor swallow the lines, with or
+// without a process reading it.
+TEST_F(ProxyListFile, SetAsideRefusesAPipeWithoutWaitingOnIt)
+{
+    const fs::path fifo = file("aside.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const bool readerOpen : {false, true}) {
+        SCOPED_TRACE(readerOpen ? "a reader has it open" : "nobody reads it");
+        const int reader = readerOpen ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        const auto result =
+            WithoutBlockingOn(fifo, [&] { return modFunctions::AppendSetAsideLines(fifo, {"host:80"}); });
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(fifo.string()), std::string::npos) << result.error;
+        if (reader >= 0) {
+            char buffer[16];
+            EXPECT_LE(::read(reader, buffer, sizeof buffer), 0) << "nothing went into the pipe";
+            ::close(reader);
+        }
+    }
+
+    // Nor is a pipe taken for a list file whose lines are to be set aside.
+    const auto fromPipe = WithoutBlockingOn(
+        fifo, [&] { return modFunctions::SetAsideAllLines(fifo, file("aside-of-pipe.txt")); });
+    EXPECT_FALSE(fromPipe.ok);
+    EXPECT_FALSE(fs::exists(file("aside-of-pipe.txt")));
+}
+
+// A list file about to be replaced without having been read keeps every line that holds anything.
+TEST_F(ProxyListFile, SetAsideAllLinesKeepsEveryLineOfAListFile)
+{
+    using modFunctions::SetAsideAllLines;
+    const fs::path aside = file("aside.txt");
+    WriteRaw(file("list.txt"), "10.1.2.3:80\r\n\r\nhost:1\rlast");
+    auto result = SetAsideAllLines(file("list.txt"), aside);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.added, 3u);
+    EXPECT_EQ(ReadAll(aside), "10.1.2.3:80\r\nhost:1\r\nlast\r\n");
+
+    result = SetAsideAllLines(file("missing.txt"), aside);
+    EXPECT_TRUE(result.ok) << "no file, nothing to keep";
+    EXPECT_EQ(result.added, 0u);
+
+    fs::create_directory(file("folder.txt"));
+    result = SetAsideAllLines(file("folder.txt"), aside);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("folder.txt"), std::string::npos) << result.error;
+    EXPECT_EQ(ReadAll(aside), "10.1.2.3:80\r\nhost:1\r\nlast\r\n");
 }
 
 } // namespace
