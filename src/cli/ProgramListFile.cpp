@@ -1,7 +1,6 @@
 #include "cli/ProgramListFile.h"
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -13,13 +12,12 @@
 #include <windows.h>
 #endif
 
+#include "proxy/ListFilePlaces.h"
+
 namespace veltrane {
 
 namespace {
 
-constexpr const char* FileName = "proxy_backup.txt";
-// Where the list goes when the user's copy itself cannot be read.
-constexpr const char* SpareName = "proxy_backup-2.txt";
 constexpr const char* ApplicationName = "Veltrane";
 
 std::filesystem::path environmentPath(const char* name)
@@ -47,21 +45,9 @@ std::filesystem::path userDataFolder()
 
 std::filesystem::path ProgramListFile(const std::filesystem::path& programFolder)
 {
-    const std::filesystem::path userFolder = userDataFolder() / ApplicationName;
-    const std::filesystem::path places[] = {programFolder / FileName, userFolder / FileName,
-                                            userFolder / SpareName};
-    // The place saved last; the earlier place wins a tie.
-    std::optional<std::filesystem::path> newest;
-    std::filesystem::file_time_type newestTime;
-    for (const std::filesystem::path& place : places) {
-        std::error_code ec;
-        const std::filesystem::file_time_type time = std::filesystem::last_write_time(place, ec);
-        if (!ec && (!newest || time > newestTime)) {
-            newest = place;
-            newestTime = time;
-        }
-    }
-    return newest.value_or(places[0]);
+    const ListFilePlaces places = ListFilePlaces::In(programFolder, userDataFolder() / ApplicationName);
+    const std::filesystem::path savedLast = SavedLast(places.all());
+    return savedLast.empty() ? places.beside : savedLast;
 }
 
 std::filesystem::path RunningProgramFolder()

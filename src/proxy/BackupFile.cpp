@@ -1,15 +1,15 @@
 #include "proxy/BackupFile.h"
 
-#include <QDateTime>
+#include <filesystem>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-namespace {
+#include "proxy/ListFilePlaces.h"
 
-const QString backupName = QStringLiteral("proxy_backup.txt");
-const QString spareName = QStringLiteral("proxy_backup-2.txt");
+namespace {
 
 // Something is at the path that this user cannot read as a file: a file without read permission, a
 // folder, a dangling link. Whatever it holds must stay.
@@ -21,22 +21,14 @@ bool blocksTheSave(const QString& path)
     return !info.isFile() || !info.isReadable();
 }
 
-// The existing file modified last; the earlier place wins a tie.
-QString savedLast(const QStringList& places)
+std::filesystem::path pathOf(const QString& text)
 {
-    QString newest;
-    QDateTime newestTime;
-    for (const QString& place : places) {
-        const QFileInfo info(place);
-        if (!info.exists() && !info.isSymLink())
-            continue;
-        const QDateTime time = info.lastModified();
-        if (newest.isEmpty() || time > newestTime) {
-            newest = place;
-            newestTime = time;
-        }
-    }
-    return newest;
+    return std::filesystem::path(text.toStdU16String());
+}
+
+QString textOf(const std::filesystem::path& path)
+{
+    return QString::fromStdU16String(path.u16string());
 }
 
 // Whether this user may create files in the folder. Trying is the only answer that holds everywhere:
@@ -61,12 +53,14 @@ BackupFile BackupFile::locate(const QString& programFolder, const QString& appli
 BackupFile BackupFile::locate(const QString& programFolder, const QString& userFolder,
                               bool programFolderWritable)
 {
-    const QString beside = QDir(programFolder).filePath(backupName);
-    const QString inUserFolder = QDir(userFolder).filePath(backupName);
-    const QString spare = QDir(userFolder).filePath(spareName);
+    const veltrane::ListFilePlaces places =
+        veltrane::ListFilePlaces::In(pathOf(programFolder), pathOf(userFolder));
+    const QString beside = textOf(places.beside);
+    const QString inUserFolder = textOf(places.inUserFolder);
+    const QString spare = textOf(places.spare);
 
     BackupFile file;
-    file.readPath = savedLast({beside, inUserFolder, spare});
+    file.readPath = textOf(veltrane::SavedLast(places.all()));
     if (programFolderWritable)
         file.saveOrder.append(beside);
     file.saveOrder.append({inUserFolder, spare});
