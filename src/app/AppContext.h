@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+class AddressHistory;
 class ProxyListModel;
 class frmMain;
 
@@ -28,6 +29,15 @@ public:
     // The note that no desktop proxy store exists is written once per process.
     bool takeStoreNotice();
 
+    // Addresses typed and pages visited, offered by every window's address box.
+    AddressHistory* addressHistory() const { return m_addressHistory; }
+    // The system proxy is turned off at the load of the first window only: a window a page opens
+    // later must not turn off a proxy the other window shows as in use.
+    bool takeFirstProxyReset();
+    // True when no window but this one is still open (not yet through its shutdown steps): only the
+    // last window's shutdown turns the system proxy off.
+    bool isLastOpenWindow(const frmMain* window) const;
+
     void registerWindow(frmMain* window);
     QList<frmMain*> windows() const;
 
@@ -41,5 +51,7 @@ private:
     ProxyListModel* m_list;
     bool m_backupRead = false;
     bool m_storeNoticeGiven = false;
+    AddressHistory* m_addressHistory;
+    bool m_firstProxyResetDone = false;
     QList<QPointer<frmMain>> m_windows;
 };

@@ -6,6 +6,9 @@
 #include "app/LoadMinimizedOption.h"
 #include "app/StatusBar.h"
 #include "app/Toolbar.h"
+#include "browser/AddressCompleter.h"
+#include "browser/WebAddresses.h"
+#include "browser/WebBrowser.h"
 #include "desktop/MessageBox.h"
 #include "proxy/ProxyListModel.h"
 #include "proxy/ProxyListView.h"
@@ -124,12 +127,13 @@ void frmMain::createBrowserPane(QWidget* area)
     m_cmdGo->setFont(FormFont(QStringLiteral("Verdana"), 8.25, true));
     PlaceInTwips(m_cmdGo, 9960, 120, 1455, 375);
 
-    m_webBrowser1 = new QFrame(area);
+    m_webBrowser1 = new WebBrowser(area);
     m_webBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    m_webBrowser1->setFrameShape(QFrame::StyledPanel);
-    m_webBrowser1->setAutoFillBackground(true);
-    m_webBrowser1->setBackgroundRole(QPalette::Base);
     PlaceInTwips(m_webBrowser1, 120, 1080, 11535, 8775);
+    m_wb = new WebBrowser(area);
+    m_wb->setObjectName(QStringLiteral("wb"));
+    m_wb->setGeometry(0, 0, 1, 1);
+    m_wb->hide();
 
     m_progressBar1 = new QProgressBar(area);
     m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -221,6 +225,7 @@ void frmMain::createMenus()
 void frmMain::connectCommands()
 {
     connect(m_toolbar, &Toolbar::ButtonClick, this, &frmMain::Toolbar_ButtonClick);
+    connectBrowserPane();
 
     connect(m_mnuExit, &QAction::triggered, this, &QWidget::close);
     connect(m_mnuExit1, &QAction::triggered, this, &QWidget::close);
@@ -253,6 +258,10 @@ void frmMain::Form_Load()
     m_log->AddItem(QStringLiteral("=> Current proxy disabled.."));
     emit loadStep(5);
     m_progressBar1->setValue(100);
+    emit loadStep(7);
+    new AddressCompleter(m_context->addressHistory(), m_text1);
+    emit loadStep(8);
+    m_webBrowser1->Navigate(WebAddresses::CounterPage(m_context->applicationName()));
     emit loadStep(9);
     m_text1->setText(QStringLiteral("=> Checking connection to host.."));
     emit loadStep(10);
@@ -270,7 +279,8 @@ void frmMain::Form_Load()
     }
 
     emit loadStep(13);
-    modProxy::DisableConnectionProxy(QString());
+    if (m_context->takeFirstProxyReset())
+        modProxy::DisableConnectionProxy(QString());
     if (!modProxy::HasDesktopStore() && m_context->takeStoreNotice())
         m_log->AddItem(
             QStringLiteral("=> No desktop proxy settings found, only the built-in browser follows.."));
@@ -290,8 +300,10 @@ void frmMain::Form_Unload(bool mayAsk)
     m_unloaded = true;
 
     emit unloadStep(2);
-    // The program never leaves the system proxy switched on when it ends.
-    modProxy::DisableConnectionProxy(QString());
+    // The program never leaves the system proxy switched on when it ends; while another window
+    // is open, that window still shows the proxy in use, so it stays.
+    if (m_context->isLastOpenWindow(this))
+        modProxy::DisableConnectionProxy(QString());
     emit unloadStep(3);
     WriteProxyFile(mayAsk);
 }
@@ -362,6 +374,16 @@ void frmMain::Toolbar_ButtonClick(const QString& key)
         m_mnuFile->popup(QCursor::pos());
     else if (key == QLatin1String("Options"))
         m_mnuOptions->popup(QCursor::pos());
+    else if (key == QLatin1String("Back"))
+        m_webBrowser1->GoBack();
+    else if (key == QLatin1String("Forward"))
+        m_webBrowser1->GoForward();
+    else if (key == QLatin1String("Refresh"))
+        m_webBrowser1->Refresh();
+    else if (key == QLatin1String("Stop"))
+        m_webBrowser1->Stop();
+    else if (key == QLatin1String("Stumble"))
+        m_webBrowser1->Navigate(WebAddresses::CounterPage(m_context->applicationName()));
 }
 
 void frmMain::LoadProxyList()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommonDialog.h"
+#include "browser/ProgressRange.h"
 
 #include <QMainWindow>
 
@@ -19,6 +20,7 @@ class QPushButton;
 class QTimer;
 class StatusBar;
 class Toolbar;
+class WebBrowser;
 
 // The main window: the browser pane on the left, the proxy side on the right, the status bar below,
 // four popup menus and the hidden activity log.
@@ -47,6 +49,8 @@ public:
     QMenu* mnuOptions() const { return m_mnuOptions; }
     QMenu* mnuListview() const { return m_mnuListview; }
     QMenu* mnuSystray() const { return m_mnuSystray; }
+    WebBrowser* webBrowser1() const { return m_webBrowser1; }
+    WebBrowser* wb() const { return m_wb; }
 
     // Commands of the proxy list.
     void LoadProxyList();
@@ -77,6 +81,19 @@ private:
     void ShowListMenu(const QPoint& globalPos);
     void Toolbar_ButtonClick(const QString& key);
 
+    // The browser pane and its reactions (frmMainPane.cpp).
+    void connectBrowserPane();
+    void cmdGo_Click();
+    void chk_Click();
+    void WebBrowser1_BeforeNavigate2(const QString& url, bool& cancel);
+    void WebBrowser1_NewWindow2(WebBrowser*& ppDisp, bool& cancel);
+    void WebBrowser1_DocumentComplete();
+    void WebBrowser1_NavigateError();
+    void WebBrowser1_CommandStateChange();
+    void WebBrowser1_ProgressChange(int progress, int progressMax);
+    void showNavigationErrorNotice();
+    void runStopCommand();
+
     AppContext* m_context;
     ProxyListModel* m_list;
     bool m_loadMinimized = false;
@@ -89,8 +106,9 @@ private:
     QLabel* m_label1 = nullptr;
     QLineEdit* m_text1 = nullptr;
     QPushButton* m_cmdGo = nullptr;
-    QFrame* m_webBrowser1 = nullptr;
+    WebBrowser* m_webBrowser1 = nullptr;
     QProgressBar* m_progressBar1 = nullptr;
+    WebBrowser* m_wb = nullptr; // never shown; its events change nothing
 
     // Proxy side.
     QGroupBox* m_frame2 = nullptr;
