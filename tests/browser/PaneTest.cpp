@@ -1,0 +1,280 @@
+// The browser pane of a main window with the real engine, its pages served on 127.0.0.1 by the
+// test: routing through the proxy, GO and the toolbar, the address follow-up, the progress bar,
+// the address filter, new windows and the reactions to completed and failed navigations.
+#include "../app/MainWindowFixture.h"
+#include "LoopbackHttpServer.h"
+
+#include "browser/ForwardingProxy.h"
+#include "browser/WebBrowser.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QWebEnginePage>
+
+namespace {
+
+constexpr int PageMs = 20000; // a generous bound for one page load on a busy machine
+
+class Pane : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        site.setPage("/", "<html><head><title>counter</title></head><body>counter</body></html>");
+        WebAddresses::SetHosts(QStringLiteral("VeltraneTest"), site.hostAndPort(),
+                               site.hostAndPort() + QStringLiteral("/product"));
+    }
+
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        ForwardingProxy::instance().setUpstream(std::nullopt);
+    }
+
+    // A window whose pane reports its completed documents to the test.
+    frmMain* openWatchedWindow()
+    {
+        auto* window = new frmMain(&appContext());
+        windows.append(window);
+        watch(window);
+        window->Form_Load();
+        return window;
+    }
+
+    // A window whose start page has completed.
+    frmMain* openLoadedWindow()
+    {
+        frmMain* window = openWatchedWindow();
+        EXPECT_TRUE(waitForDocument(window, site.url()));
+        return window;
+    }
+
+    void watch(frmMain* window)
+    {
+        QObject::connect(window->webBrowser1(), &WebBrowser::DocumentComplete, window,
+                         [this, window](const QString& url) { completed[window].append(url); });
+    }
+
+    // Waits for the pane's next completed document of that address, and for the browser to show it.
+    bool waitForDocument(frmMain* window, const QString& url)
+    {
+        const bool done = QTest::qWaitFor([&] { return completed[window].contains(url); }, PageMs);
+        completed[window].removeAll(url);
+        return done && window->webBrowser1()->LocationURL() == url;
+    }
+
+    static void go(frmMain* window, const QString& address)
+    {
+        child<QLineEdit>(window, "Text1")->setText(address);
+        child<QPushButton>(window, "cmdGo")->click();
+    }
+
+    static void clickInPage(frmMain* window, const char* elementId)
+    {
+        window->webBrowser1()->page()->runJavaScript(
+            QStringLiteral("document.getElementById('%1').click();").arg(QLatin1String(elementId)));
+    }
+
+    static QStringList logLines(frmMain* window) { return window->log()->lines(); }
+
+    LoopbackHttpServer site;
+    QHash<frmMain*, QStringList> completed;
+};
+
+TEST_F(Pane, ThePageAfterASwitchGoesThroughTheNewProxyAndAfterTurningOffGoesDirectAndFails)
+{
+    LoopbackHttpServer proxy;
+    proxy.setPage("/", "<html><body>through the proxy</body></html>");
+    frmMain* window = openLoadedWindow();
+    QSignalSpy errors(window->webBrowser1(), &WebBrowser::NavigateError);
+
+    ASSERT_TRUE(modProxy::SetConnectionOptions(QString(), proxy.hostAndPort()));
+    go(window, QStringLiteral("http://veltrane.test/"));
+    ASSERT_TRUE(waitForDocument(window, QStringLiteral("http://veltrane.test/")));
+    EXPECT_EQ(proxy.requestsFor("GET http://veltrane.test/ HTTP/1.1"), 1);
+    EXPECT_TRUE(errors.isEmpty());
+
+    ASSERT_TRUE(modProxy::DisableConnectionProxy(QString()));
+    modProxy::MemoryStoreState().reset();
+    go(window, QStringLiteral("http://veltrane.test/again"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, PageMs));
+    EXPECT_EQ(proxy.requestsFor("veltrane.test"), 1) << "the request after turning off went direct";
+    // The failure runs the turn-off once more.
+    EXPECT_GE(modProxy::MemoryStoreState().applyCount, 1);
+    EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_TRUE(child<QPushButton>(window, "Command1")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(window, "Command4")->isEnabled());
+}
+
+TEST_F(Pane, GoLogsTheTextAsTypedAndTheAddressBoxFollowsTheBrowser)
+{
+    frmMain* window = openWatchedWindow();
+    auto* box = child<QLineEdit>(window, "Text1");
+    EXPECT_EQ(box->text(), QStringLiteral("=> Checking connection to host.."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->text() == site.url(); }, PageMs));
+
+    go(window, QString());
+    EXPECT_TRUE(logLines(window).contains(QStringLiteral("=> Browsing ")));
+    EXPECT_TRUE(window->webBrowser1()->Silent());
+
+    // Typed text is replaced by the location at the browser's next command-state change.
+    site.setPage("/two", "<html><body>two</body></html>");
+    window->webBrowser1()->Navigate(site.url(QStringLiteral("/two")));
+    box->setText(QStringLiteral("half typed"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->text() == site.url(QStringLiteral("/two")); }, PageMs));
+}
+
+TEST_F(Pane, ToolbarStumbleLoadsTheCounterPageAndBackReturnsOnlyWhereThereIsAPage)
+{
+    frmMain* window = openLoadedWindow();
+    const QStringList logBefore = logLines(window);
+    auto button = [&](const char* key) {
+        child<QToolButton>(window, key)->click();
+    };
+
+    button("Back"); // no earlier page: nothing happens
+    QTest::qWait(200);
+    EXPECT_EQ(window->webBrowser1()->LocationURL(), site.url());
+
+    site.setPage("/two", "<html><body>two</body></html>");
+    window->webBrowser1()->Navigate(site.url(QStringLiteral("/two")));
+    ASSERT_TRUE(waitForDocument(window, site.url(QStringLiteral("/two"))));
+    const int counterRequests = site.requestsFor("GET / ");
+    button("Stumble");
+    ASSERT_TRUE(waitForDocument(window, site.url()));
+    EXPECT_EQ(site.requestsFor("GET / "), counterRequests + 1);
+    button("Back");
+    EXPECT_TRUE(waitForDocument(window, site.url(QStringLiteral("/two"))));
+    EXPECT_EQ(logLines(window), logBefore) << "toolbar commands write nothing to the log";
+}
+
+TEST_F(Pane, CheckLatestVersionLoadsTheProductPage)
+{
+    site.setPage("/product/?page=veltrane", "<html><body>product</body></html>");
+    frmMain* window = openLoadedWindow();
+    action(window, "chk")->trigger();
+    EXPECT_TRUE(waitForDocument(window, site.url(QStringLiteral("/product/?page=veltrane"))));
+}
+
+TEST_F(Pane, TheProgressBarRefusesOutOfRangeValuesAndKeepsTheOtherStep)
+{
+    frmMain* window = openWindow();
+    auto* bar = child<QProgressBar>(window, "ProgressBar1");
+    ASSERT_EQ(bar->maximum(), 100);
+    ASSERT_EQ(bar->value(), 100);
+    // Reports as the engine gives them, in the order of the worked example.
+    emit window->webBrowser1()->ProgressChange(-1, 500);
+    EXPECT_EQ(bar->maximum(), 500);
+    EXPECT_EQ(bar->value(), 100);
+    emit window->webBrowser1()->ProgressChange(0, 0);
+    EXPECT_EQ(bar->maximum(), 500);
+    EXPECT_EQ(bar->value(), 0);
+    emit window->webBrowser1()->ProgressChange(40, 20);
+    EXPECT_EQ(bar->maximum(), 20);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(Pane, BlockedAddressesAreLoggedShownAndRefusedInPagesFramesAndLinksButNotInCapitals)
+{
+    site.setPage("/links", "<html><body><a id='blocked' href='/clip.wmv'>b</a>"
+                           "<a id='capitals' href='/CLIP.WMV'>c</a></body></html>");
+    site.setPage("/CLIP.WMV", "<html><body>capitals pass</body></html>");
+    site.setPage("/framed", "<html><body><iframe src='/watch?v=youtube'></iframe>framed</body></html>");
+    frmMain* window = openLoadedWindow();
+    const auto refusals = [&] {
+        return logLines(window).count(QStringLiteral("=> Could not find this page!"));
+    };
+
+    go(window, site.url(QStringLiteral("/clip.avi")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 1u; }, PageMs));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Can not view this page"));
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Veltrane - Anonymous Web Surfing v1.0"));
+    EXPECT_EQ(boxes[0].icon, MessageBox::Icon::None);
+    EXPECT_EQ(boxes[0].buttons, MessageBox::Buttons::Ok);
+    EXPECT_EQ(refusals(), 1);
+    QTest::qWait(300);
+    EXPECT_EQ(window->webBrowser1()->page()->url(), QUrl(site.url())) << "the browser stays where it was";
+
+    window->webBrowser1()->Navigate(site.url(QStringLiteral("/framed")));
+    ASSERT_TRUE(waitForDocument(window, site.url(QStringLiteral("/framed"))));
+    EXPECT_EQ(boxes.size(), 2u) << "one box for the frame";
+    EXPECT_EQ(refusals(), 2);
+
+    window->webBrowser1()->Navigate(site.url(QStringLiteral("/links")));
+    ASSERT_TRUE(waitForDocument(window, site.url(QStringLiteral("/links"))));
+    clickInPage(window, "blocked");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 3u; }, PageMs));
+    clickInPage(window, "capitals");
+    EXPECT_TRUE(waitForDocument(window, site.url(QStringLiteral("/CLIP.WMV"))));
+    EXPECT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(refusals(), 3);
+    for (const char* never : {"/clip.avi", "/clip.wmv", "youtube"})
+        EXPECT_EQ(site.requestsFor(never), 0) << never;
+}
+
+TEST_F(Pane, StartAndRandomWaitForACompletedDocumentWhileAnErrorEnablesStartOnly)
+{
+    WebAddresses::SetHosts(QStringLiteral("VeltraneTest"), QStringLiteral("127.0.0.1:9"),
+                           QStringLiteral("127.0.0.1:9"));
+    frmMain* window = openWindow();
+    auto* start = child<QPushButton>(window, "Command1");
+    auto* random = child<QPushButton>(window, "Command5");
+    EXPECT_FALSE(start->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, PageMs)) << "the error enables Start";
+    EXPECT_FALSE(random->isEnabled());
+
+    go(window, site.url());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return random->isEnabled(); }, PageMs));
+    EXPECT_TRUE(start->isEnabled());
+}
+
+TEST_F(Pane, ALinkWithATargetOpensASecondMainWindowOverTheSameList)
+{
+    site.setPage("/opener", "<html><body><a id='out' target='_blank' href='/second'>x</a></body></html>");
+    site.setPage("/second", "<html><body>second</body></html>");
+    writeBackup("10.1.2.1:80\r\n");
+    frmMain* first = openLoadedWindow();
+    first->webBrowser1()->Navigate(site.url(QStringLiteral("/opener")));
+    ASSERT_TRUE(waitForDocument(first, site.url(QStringLiteral("/opener"))));
+
+    clickInPage(first, "out");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appContext().windows().size() == 2; }, PageMs));
+    frmMain* second = appContext().windows().at(1);
+    windows.append(second);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return site.requestsFor("GET /second ") == 1 && !second->webBrowser1()->page()->isLoading() &&
+                   second->webBrowser1()->LocationURL() == site.url(QStringLiteral("/second"));
+        },
+        PageMs));
+    EXPECT_TRUE(second->webBrowser1()->RegisterAsBrowser());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(appContext().proxyList()->count(), 1) << "the backup file is not read a second time";
+
+    // A change made in either window survives the other's close.
+    appContext().proxyList()->append("10.1.2.2", "81");
+    second->close();
+    EXPECT_EQ(readBackup(), QByteArray("10.1.2.1:80\r\n10.1.2.2:81\r\n"));
+    appContext().proxyList()->append("10.1.2.3", "82");
+    first->close();
+    EXPECT_EQ(readBackup(), QByteArray("10.1.2.1:80\r\n10.1.2.2:81\r\n10.1.2.3:82\r\n"));
+}
+
+TEST_F(Pane, OnlyTheLastWindowToCloseTurnsTheSystemProxyOff)
+{
+    frmMain* first = openWindow();
+    ASSERT_TRUE(modProxy::SetConnectionOptions(QString(), QStringLiteral("127.0.0.1:3128")));
+    frmMain* second = openWindow();
+    EXPECT_TRUE(modProxy::MemoryStoreState().usesProxy()) << "a second window's load leaves it on";
+    second->close();
+    EXPECT_TRUE(modProxy::MemoryStoreState().usesProxy()) << "closing the second window leaves it on";
+    first->close();
+    EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
+}
+
+} // namespace
