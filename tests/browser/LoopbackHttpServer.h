@@ -41,6 +41,8 @@ public:
         return n;
     }
     void stop() { m_server.close(); }
+    // Called with each request line as it arrives.
+    void setRequestHandler(std::function<void(const QByteArray&)> handler) { m_handler = std::move(handler); }
 
 private:
     void accept()
@@ -61,6 +63,8 @@ private:
         const QByteArray requestLine = buffer.left(buffer.indexOf("\r\n"));
         m_buffers.remove(socket);
         m_requestLines.append(requestLine);
+        if (m_handler)
+            m_handler(requestLine);
         respond(socket, requestLine.split(' ').value(1));
     }
 
@@ -82,4 +86,5 @@ private:
     QHash<QByteArray, QByteArray> m_pages;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<QByteArray> m_requestLines;
+    std::function<void(const QByteArray&)> m_handler;
 };

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Start-up side by side: from process start to the main window mapped on screen, for Veltrane and for
+# a bare Qt WebEngine window showing a local page, on a virtual display (Xvfb) of its own.
+# Usage: bench/startup-compare.sh [BUILD_DIR] [RUNS]    (defaults: build, 7)
+# Prints each median and the ratio Veltrane / bare; the goal is a ratio of at most 1.25.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+runs=${2:-7}
+for tool in Xvfb xwininfo; do
+    command -v "$tool" >/dev/null || { echo "$tool is needed (apt-get install xvfb x11-utils)" >&2; exit 1; }
+done
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/veltrane-startup.XXXXXX")
+xvfb_pid=
+cleanup() {
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+n=120
+while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
+
+# Veltrane runs in a throw-away home with its pages on a closed loopback port and the in-memory
+# proxy store, from a folder of its own (its backup file lands there).
+mkdir -p "$scratch/home" "$scratch/config/Veltrane" "$scratch/runtime" "$scratch/program"
+chmod 700 "$scratch/runtime"
+printf '[WebAddresses]\nCounterPageHost=127.0.0.1:9\nProductPageHost=127.0.0.1:9\n' \
+    >"$scratch/config/Veltrane/Veltrane.conf"
+cp "$build/Veltrane" "$scratch/program/Veltrane"
+export DISPLAY=":$n" HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
+export QT_QPA_PLATFORM=xcb QTWEBENGINE_DISABLE_SANDBOX=1 VELTRANE_PROXY_STORE=memory
+unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP
+
+# Milliseconds from the start of the program until a viewable window of that title exists.
+time_to_window() {
+    local title=$1
+    shift
+    local start end pid
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1 &
+    pid=$!
+    until xwininfo -name "$title" 2>/dev/null | grep -q 'IsViewable'; do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "$1 ended before its window showed" >&2
+            exit 1
+        fi
+        sleep 0.005
+    done
+    end=$(date +%s%N)
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    echo $(((end - start) / 1000000))
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+bare=() veltrane=()
+time_to_window "Bare WebEngine Window" "$build/bare-webengine-window" >/dev/null # warm the file cache
+for _ in $(seq 1 "$runs"); do
+    bare+=("$(time_to_window "Bare WebEngine Window" "$build/bare-webengine-window")")
+    veltrane+=("$(time_to_window "Veltrane - Anonymous Web Surfing" "$scratch/program/Veltrane")")
+done
+b=$(printf '%s\n' "${bare[@]}" | median)
+v=$(printf '%s\n' "${veltrane[@]}" | median)
+echo "bare WebEngine window: ${bare[*]} ms (median $b ms)"
+echo "Veltrane main window:  ${veltrane[*]} ms (median $v ms)"
+awk -v v="$v" -v b="$b" 'BEGIN { r = v / b; printf "ratio %.2f (goal: at most 1.25) %s\n", r, (r <= 1.25 ? "MET" : "MISSED") }'
