@@ -23,7 +23,7 @@ n=120
 while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
 Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 1 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
+for _ in $(seq 1 100); do DISPLAY=":$n" xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 
 # Veltrane runs in a throw-away home with its pages on a closed loopback port and the in-memory
 # proxy store, from a folder of its own (its backup file lands there).
@@ -42,11 +42,12 @@ time_to_window() {
     shift
     local start end pid
     start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 &
+    "$@" >"$scratch/last-run.log" 2>&1 &
     pid=$!
     until xwininfo -name "$title" 2>/dev/null | grep -q 'IsViewable'; do
         if ! kill -0 "$pid" 2>/dev/null; then
-            echo "$1 ended before its window showed" >&2
+            echo "$1 ended before its window showed:" >&2
+            tail -5 "$scratch/last-run.log" >&2
             exit 1
         fi
         sleep 0.005

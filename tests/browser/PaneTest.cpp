@@ -217,6 +217,29 @@ TEST_F(Pane, BlockedAddressesAreLoggedShownAndRefusedInPagesFramesAndLinksButNot
         EXPECT_EQ(site.requestsFor(never), 0) << never;
 }
 
+TEST_F(Pane, TheRefusalWaitsForTheModalBoxWhichFollowsTheLogLine)
+{
+    frmMain* window = openLoadedWindow();
+    bool loggedFirst = false;
+    int blockedRequestsWhileOpen = -1;
+    // A box that stays open a while, running its own event loop as a modal box does.
+    MessageBox::setHandler([&](const MessageBox::Call& call) {
+        boxes.push_back(call);
+        loggedFirst = logLines(window).contains(QStringLiteral("=> Could not find this page!"));
+        QTest::qWait(500);
+        blockedRequestsWhileOpen = site.requestsFor("youtube");
+        return MessageBox::Answer::Ok;
+    });
+    go(window, site.url(QStringLiteral("/youtube")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blockedRequestsWhileOpen >= 0; }, PageMs));
+    EXPECT_TRUE(loggedFirst);
+    EXPECT_EQ(blockedRequestsWhileOpen, 0) << "the navigation stays pending while the box is open";
+    QTest::qWait(300);
+    EXPECT_EQ(site.requestsFor("youtube"), 0);
+    EXPECT_EQ(window->webBrowser1()->page()->url(), QUrl(site.url()));
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(Pane, StartAndRandomWaitForACompletedDocumentWhileAnErrorEnablesStartOnly)
 {
     WebAddresses::SetHosts(QStringLiteral("VeltraneTest"), QStringLiteral("127.0.0.1:9"),
