@@ -30,7 +30,7 @@ for _ in $(seq 1 100); do DISPLAY=":$n" xwininfo -root >/dev/null 2>&1 && break;
 mkdir -p "$scratch/home" "$scratch/config/Veltrane" "$scratch/runtime" "$scratch/program"
 chmod 700 "$scratch/runtime"
 printf '[WebAddresses]\nCounterPageHost=127.0.0.1:9\nProductPageHost=127.0.0.1:9\n' \
-    >"$scratch/config/Veltrane/Veltrane.conf"
+    >"$scratch/config/Veltrane/Veltrane.ini"
 cp "$build/Veltrane" "$scratch/program/Veltrane"
 export DISPLAY=":$n" HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
 export QT_QPA_PLATFORM=xcb QTWEBENGINE_DISABLE_SANDBOX=1 VELTRANE_PROXY_STORE=memory

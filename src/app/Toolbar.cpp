@@ -1,11 +1,11 @@
 #include "app/Toolbar.h"
 
 #include "app/FormLayout.h"
+#include "app/ToolbarButton.h"
 
 #include <QBitmap>
 #include <QIcon>
 #include <QPixmap>
-#include <QToolButton>
 
 namespace {
 
@@ -39,15 +39,14 @@ Toolbar::Toolbar(QWidget* parent) : QWidget(parent)
     };
     for (const Button& b : buttons) {
         const QString key = QString::fromLatin1(b.key);
-        auto* button = new QToolButton(this);
+        auto* button = new ToolbarButton(this);
         button->setObjectName(key);
         button->setText(key);
         button->setAutoRaise(true);
         button->setFont(FormFont(QStringLiteral("Tahoma"), 8.25, false));
         button->setGeometry(b.left, b.top, b.width, b.height);
         if (b.picture) {
-            // The buttons are narrower than picture and caption side by side: the picture leads
-            // and the caption shows as the tooltip.
+            // The caption also shows as the tooltip, should a large font not fit it beside the picture.
             button->setIcon(toolbarPicture(b.picture));
             button->setIconSize(QSize(24, 24));
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -18,6 +18,6 @@ export VELTRANE_TEST_SCRATCH="$scratch"
 # The program's web pages point at a closed loopback port: no test reaches past this machine.
 mkdir -p "$scratch/config/Veltrane"
 printf '[WebAddresses]\nCounterPageHost=127.0.0.1:9\nProductPageHost=127.0.0.1:9\n' \
-    >"$scratch/config/Veltrane/Veltrane.conf"
+    >"$scratch/config/Veltrane/Veltrane.ini"
 unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP VELTRANE_PROXY_STORE
 "$@"
