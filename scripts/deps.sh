@@ -8,6 +8,7 @@ packages=(
     libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas dconf-gsettings-backend
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth dbus-daemon x11-utils imagemagick fonts-dejavu-core fonts-liberation2
+    fonts-wine
     gawk
 )
 

@@ -4,11 +4,14 @@
 //   render-button --type N --scheme S --width W --height H --state up|hot|down|disabled
 //                 [--caption TEXT] [--effect N] [--soft] [--focus] [--default] -o FILE.png
 //
+// Width and height are at most 4096 pixels each; larger faces are refused with exit status 2.
+//
 // Colours are the classic Windows system colours; the font is Tahoma when installed, otherwise
 // DejaVu Sans, at 11 pixels, without antialiasing. Pixels outside the button's shape are
 // transparent. Type 11 shows through to a fixed striped stand-in for its parent.
 
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 #include <QCommandLineParser>
@@ -31,6 +34,8 @@ using namespace vbButtonCore;
 
 constexpr int ExitUsage = 2;
 constexpr int ExitFailure = 1;
+// The largest side drawn: a 4096 x 4096 face is 64 MiB of pixels, twice over for the PNG's image.
+constexpr int MaxSide = 4096;
 
 struct Options
 {
@@ -106,8 +111,10 @@ std::optional<Options> ParseOptions(const QStringList& arguments, QString& error
     parser.addOptions({
         {QStringLiteral("type"), QStringLiteral("Button type, 1 to 14."), QStringLiteral("N")},
         {QStringLiteral("scheme"), QStringLiteral("Colour scheme, 1 to 4."), QStringLiteral("S")},
-        {QStringLiteral("width"), QStringLiteral("Width in pixels."), QStringLiteral("W")},
-        {QStringLiteral("height"), QStringLiteral("Height in pixels."), QStringLiteral("H")},
+        {QStringLiteral("width"), QStringLiteral("Width in pixels, 1 to %1.").arg(MaxSide),
+         QStringLiteral("W")},
+        {QStringLiteral("height"), QStringLiteral("Height in pixels, 1 to %1.").arg(MaxSide),
+         QStringLiteral("H")},
         {QStringLiteral("state"), QStringLiteral("up, hot, down or disabled."), QStringLiteral("STATE")},
         {QStringLiteral("caption"), QStringLiteral("Caption; & marks the access key."),
          QStringLiteral("TEXT")},
@@ -132,7 +139,8 @@ std::optional<Options> ParseOptions(const QStringList& arguments, QString& error
     }
 
     Options options;
-    const auto number = [&](const char* name, int& target, bool required, int minimum) {
+    const auto number = [&](const char* name, int& target, bool required, int minimum,
+                            int maximum = std::numeric_limits<int>::max()) {
         const QString key = QString::fromLatin1(name);
         if (!parser.isSet(key)) {
             if (required) {
@@ -145,12 +153,19 @@ std::optional<Options> ParseOptions(const QStringList& arguments, QString& error
             error = QStringLiteral("--%1 wants a whole number of at least %2").arg(key).arg(minimum);
             return false;
         }
+        if (*value > maximum) {
+            error = QStringLiteral("--%1 %2 is too large: at most %3 pixels are drawn")
+                        .arg(key)
+                        .arg(*value)
+                        .arg(maximum);
+            return false;
+        }
         target = *value;
         return true;
     };
     if (!number("type", options.type, true, 0) || !number("scheme", options.scheme, true, 0) ||
-        !number("width", options.width, true, 1) || !number("height", options.height, true, 1) ||
-        !number("effect", options.effect, false, 0)) {
+        !number("width", options.width, true, 1, MaxSide) ||
+        !number("height", options.height, true, 1, MaxSide) || !number("effect", options.effect, false, 0)) {
         return std::nullopt;
     }
     options.state = parser.value(QStringLiteral("state"));

@@ -1,6 +1,6 @@
 #include "app/StatusBar.h"
 
-#include "app/Twips.h"
+#include "forms/Twips.h"
 
 #include <QLabel>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "app/Toolbar.h"
 
-#include "app/FormLayout.h"
 #include "app/ToolbarButton.h"
+#include "forms/FormLayout.h"
 
 #include <QBitmap>
 #include <QIcon>

@@ -2,14 +2,16 @@
 
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
-#include "app/FormLayout.h"
 #include "app/LoadMinimizedOption.h"
 #include "app/StatusBar.h"
 #include "app/Toolbar.h"
+#include "app/frmMainButtons.h"
 #include "browser/AddressCompleter.h"
 #include "browser/WebAddresses.h"
 #include "browser/WebBrowser.h"
+#include "controls/vbButton/vbButton.h"
 #include "desktop/MessageBox.h"
+#include "forms/FormLayout.h"
 #include "proxy/ProxyListModel.h"
 #include "proxy/ProxyListView.h"
 #include "proxy/frmAddProxy.h"
@@ -27,18 +29,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
 namespace {
 
-QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent)
+vbButton* makeButton(const QString& name, QWidget* parent)
 {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new vbButton(parent);
     button->setObjectName(name);
-    button->setFont(FormFont(QStringLiteral("Tahoma"), 8.25, true));
-    button->setFocusPolicy(Qt::TabFocus);
+    button->ReadProperties(frmMainButtonSettings(name));
     return button;
 }
 
@@ -122,9 +122,7 @@ void frmMain::createBrowserPane(QWidget* area)
     m_text1->setFont(FormFont(QStringLiteral("Tahoma"), 8.25, true));
     PlaceInTwips(m_text1, 1320, 180, 8535, 285);
 
-    m_cmdGo = new QPushButton(QStringLiteral("GO"), m_frame1);
-    m_cmdGo->setObjectName(QStringLiteral("cmdGo"));
-    m_cmdGo->setFont(FormFont(QStringLiteral("Verdana"), 8.25, true));
+    m_cmdGo = makeButton(QStringLiteral("cmdGo"), m_frame1);
     PlaceInTwips(m_cmdGo, 9960, 120, 1455, 375);
 
     m_webBrowser1 = new WebBrowser(area);
@@ -150,11 +148,11 @@ void frmMain::createProxySide(QWidget* area)
     m_frame2->setFont(FormFont(QStringLiteral("Tahoma"), 8.25, true));
     PlaceInTwips(m_frame2, 11760, 480, 3375, 735);
 
-    m_command1 = makeButton(QStringLiteral("Command1"), QStringLiteral("Start"), m_frame2);
+    m_command1 = makeButton(QStringLiteral("Command1"), m_frame2);
     PlaceInTwips(m_command1, 120, 240, 1455, 375);
-    m_command4 = makeButton(QStringLiteral("Command4"), QStringLiteral("Stop"), m_frame2);
+    m_command4 = makeButton(QStringLiteral("Command4"), m_frame2);
     PlaceInTwips(m_command4, 1800, 240, 1455, 375);
-    m_command5 = makeButton(QStringLiteral("Command5"), QStringLiteral("[Random Proxy]"), area);
+    m_command5 = makeButton(QStringLiteral("Command5"), area);
     PlaceInTwips(m_command5, 11760, 1320, 3375, 375);
     // Start, Stop and the random button wait for the browser's first completed page.
     m_command1->setEnabled(false);
@@ -167,11 +165,11 @@ void frmMain::createProxySide(QWidget* area)
     m_lstView->header()->resizeSection(0, TwipsToPixels(2340, logicalDpiX()));
     m_lstView->header()->resizeSection(1, TwipsToPixels(960, logicalDpiX()));
 
-    m_vbButton1 = makeButton(QStringLiteral("vbButton1"), QStringLiteral("Add New Proxy"), area);
+    m_vbButton1 = makeButton(QStringLiteral("vbButton1"), area);
     PlaceInTwips(m_vbButton1, 11760, 9360, 3375, 375);
-    m_command2 = makeButton(QStringLiteral("Command2"), QStringLiteral("Remove"), area);
+    m_command2 = makeButton(QStringLiteral("Command2"), area);
     PlaceInTwips(m_command2, 11760, 9840, 1575, 375);
-    m_command3 = makeButton(QStringLiteral("Command3"), QStringLiteral("Remove All"), area);
+    m_command3 = makeButton(QStringLiteral("Command3"), area);
     PlaceInTwips(m_command3, 13560, 9840, 1575, 375);
 }
 
@@ -233,14 +231,14 @@ void frmMain::connectCommands()
 
     connect(m_mnuLoadProxy, &QAction::triggered, this, &frmMain::LoadProxyList);
     connect(m_mnuAddProxy, &QAction::triggered, this, &frmMain::OpenAddDialog);
-    connect(m_vbButton1, &QPushButton::clicked, this, &frmMain::OpenAddDialog);
+    connect(m_vbButton1, &vbButton::Click, this, &frmMain::OpenAddDialog);
     connect(m_mnuRemoveProxy, &QAction::triggered, this, &frmMain::RemoveSelected);
-    connect(m_command2, &QPushButton::clicked, this, [this] {
+    connect(m_command2, &vbButton::Click, this, [this] {
         m_log->AddItem(QStringLiteral("=> Removing current proxy.."));
         RemoveSelected();
     });
     connect(m_mnuRemoveAll, &QAction::triggered, this, &frmMain::RemoveAll);
-    connect(m_command3, &QPushButton::clicked, this, [this] {
+    connect(m_command3, &vbButton::Click, this, [this] {
         m_log->AddItem(QStringLiteral("=> Remove all proxy.."));
         RemoveAll();
     });

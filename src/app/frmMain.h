@@ -16,11 +16,11 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
-class QPushButton;
 class QTimer;
 class StatusBar;
 class Toolbar;
 class WebBrowser;
+class vbButton;
 
 // The main window: the browser pane on the left, the proxy side on the right, the status bar below,
 // four popup menus and the hidden activity log.
@@ -105,20 +105,20 @@ private:
     QFrame* m_frame1 = nullptr;
     QLabel* m_label1 = nullptr;
     QLineEdit* m_text1 = nullptr;
-    QPushButton* m_cmdGo = nullptr;
+    vbButton* m_cmdGo = nullptr;
     WebBrowser* m_webBrowser1 = nullptr;
     QProgressBar* m_progressBar1 = nullptr;
     WebBrowser* m_wb = nullptr; // never shown; its events change nothing
 
     // Proxy side.
     QGroupBox* m_frame2 = nullptr;
-    QPushButton* m_command1 = nullptr;
-    QPushButton* m_command4 = nullptr;
-    QPushButton* m_command5 = nullptr;
+    vbButton* m_command1 = nullptr;
+    vbButton* m_command4 = nullptr;
+    vbButton* m_command5 = nullptr;
     ProxyListView* m_lstView = nullptr;
-    QPushButton* m_vbButton1 = nullptr;
-    QPushButton* m_command2 = nullptr;
-    QPushButton* m_command3 = nullptr;
+    vbButton* m_vbButton1 = nullptr;
+    vbButton* m_command2 = nullptr;
+    vbButton* m_command3 = nullptr;
     StatusBar* m_statusBar = nullptr;
 
     // Invisible controls.

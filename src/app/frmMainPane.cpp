@@ -11,18 +11,18 @@
 #include "desktop/MessageBox.h"
 #include "proxy/system/modProxy.h"
 
+#include "controls/vbButton/vbButton.h"
 #include <QAction>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
-#include <QPushButton>
 
 #include <cmath>
 
 void frmMain::connectBrowserPane()
 {
-    connect(m_cmdGo, &QPushButton::clicked, this, &frmMain::cmdGo_Click);
+    connect(m_cmdGo, &vbButton::Click, this, &frmMain::cmdGo_Click);
     connect(m_chk, &QAction::triggered, this, &frmMain::chk_Click);
 
     connect(m_webBrowser1, &WebBrowser::BeforeNavigate2, this, &frmMain::WebBrowser1_BeforeNavigate2);

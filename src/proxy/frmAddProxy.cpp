@@ -1,7 +1,7 @@
 #include "proxy/frmAddProxy.h"
 
-#include "app/FormLayout.h"
 #include "desktop/MessageBox.h"
+#include "forms/FormLayout.h"
 #include "proxy/IsValidProxy.h"
 #include "proxy/ProxyListModel.h"
 

@@ -84,7 +84,7 @@ protected:
                 dialog->reject(); // the close box
         });
         if (QByteArray(opener) == "vbButton1")
-            child<QPushButton>(window, "vbButton1")->click();
+            QTest::mouseClick(child<vbButton>(window, "vbButton1"), Qt::LeftButton);
         else
             action(window, opener)->trigger();
         EXPECT_TRUE(seen);
@@ -231,7 +231,7 @@ TEST_F(ListCommands, RemoveSelectedRemovesEverySelectedEntryAndLogs)
 {
     fill({"10.1.2.1|80", "10.1.2.2|80", "10.1.2.3|80", "10.1.2.4|80"});
     select({0, 2});
-    child<QPushButton>(window, "Command2")->click();
+    QTest::mouseClick(child<vbButton>(window, "Command2"), Qt::LeftButton);
     EXPECT_EQ(entries(), (QStringList{"10.1.2.2|80", "10.1.2.4|80"}));
     EXPECT_EQ(window->statusBar()->panelText(2), QStringLiteral("Proxies: 2"));
     EXPECT_TRUE(window->log()->lines().contains(QStringLiteral("=> Removing current proxy..")));
@@ -254,7 +254,7 @@ TEST_F(ListCommands, RemoveAllAsksFirst)
 {
     fill({"10.1.2.1|80", "10.1.2.2|80"});
     nextAnswer = MessageBox::Answer::No;
-    child<QPushButton>(window, "Command3")->click();
+    QTest::mouseClick(child<vbButton>(window, "Command3"), Qt::LeftButton);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text,
               QStringLiteral("All proxies will be removed from the list. \r\n\r\nAre you sure?"));

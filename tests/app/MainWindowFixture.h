@@ -5,6 +5,7 @@
 #include "app/StatusBar.h"
 #include "app/frmMain.h"
 #include "browser/WebAddresses.h"
+#include "controls/vbButton/vbButton.h"
 #include "desktop/MessageBox.h"
 #include "proxy/ProxyListModel.h"
 #include "proxy/system/modProxy.h"

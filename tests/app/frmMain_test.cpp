@@ -7,9 +7,9 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -56,9 +56,9 @@ TEST_F(StartUp, LeavesPanelsMenusButtonsAndLogAsAFreshStartShows)
     EXPECT_FALSE(action(window, "mnuMinimized")->isChecked());
 
     for (const char* name : {"Command1", "Command4", "Command5"})
-        EXPECT_FALSE(child<QPushButton>(window, name)->isEnabled()) << name;
+        EXPECT_FALSE(child<vbButton>(window, name)->isEnabled()) << name;
     for (const char* name : {"vbButton1", "Command2", "Command3", "cmdGo"})
-        EXPECT_TRUE(child<QPushButton>(window, name)->isEnabled()) << name;
+        EXPECT_TRUE(child<vbButton>(window, name)->isEnabled()) << name;
 
     const auto& proxy = modProxy::MemoryStoreState();
     EXPECT_EQ(proxy.applyCount, 1) << "the system proxy is turned off once at start";
@@ -296,7 +296,8 @@ TEST_F(Shutdown, EndingFromOutsideWhileADialogIsOpenStillRunsEveryWindowsShutdow
         dialogWasOpen = QApplication::activeModalWidget() != nullptr;
         context->shutDownQuietly(); // what SIGTERM and the end of the session do
     });
-    child<QPushButton>(first, "vbButton1")->click(); // returns once the dialog was closed
+    // Returns once the dialog was closed.
+    QTest::mouseClick(child<vbButton>(first, "vbButton1"), Qt::LeftButton);
 
     EXPECT_TRUE(dialogWasOpen);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

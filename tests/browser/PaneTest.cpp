@@ -9,7 +9,6 @@
 
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -71,7 +70,7 @@ protected:
     static void go(frmMain* window, const QString& address)
     {
         child<QLineEdit>(window, "Text1")->setText(address);
-        child<QPushButton>(window, "cmdGo")->click();
+        QTest::mouseClick(child<vbButton>(window, "cmdGo"), Qt::LeftButton);
     }
 
     static void clickInPage(frmMain* window, const char* elementId)
@@ -107,8 +106,8 @@ TEST_F(Pane, ThePageAfterASwitchGoesThroughTheNewProxyAndAfterTurningOffGoesDire
     // The failure runs the turn-off once more.
     EXPECT_GE(modProxy::MemoryStoreState().applyCount, 1);
     EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
-    EXPECT_TRUE(child<QPushButton>(window, "Command1")->isEnabled());
-    EXPECT_FALSE(child<QPushButton>(window, "Command4")->isEnabled());
+    EXPECT_TRUE(child<vbButton>(window, "Command1")->isEnabled());
+    EXPECT_FALSE(child<vbButton>(window, "Command4")->isEnabled());
 }
 
 TEST_F(Pane, GoLogsTheTextAsTypedAndTheAddressBoxFollowsTheBrowser)
@@ -245,8 +244,8 @@ TEST_F(Pane, StartAndRandomWaitForACompletedDocumentWhileAnErrorEnablesStartOnly
     WebAddresses::SetHosts(QStringLiteral("VeltraneTest"), QStringLiteral("127.0.0.1:9"),
                            QStringLiteral("127.0.0.1:9"));
     frmMain* window = openWindow();
-    auto* start = child<QPushButton>(window, "Command1");
-    auto* random = child<QPushButton>(window, "Command5");
+    auto* start = child<vbButton>(window, "Command1");
+    auto* random = child<vbButton>(window, "Command5");
     EXPECT_FALSE(start->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, PageMs)) << "the error enables Start";
     EXPECT_FALSE(random->isEnabled());

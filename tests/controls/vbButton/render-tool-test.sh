@@ -33,4 +33,17 @@ for bad in "--type 14 --scheme 1 --width 0 --height 25 --state up" \
     fi
 done
 [[ ! -e $out/bad.png ]]
+
+# Faces too large to draw are refused with the usage status and a message, before any drawing.
+for size in "--width 100000 --height 100000" "--width 4097 --height 10" "--width 10 --height 4097"; do
+    status=0
+    # shellcheck disable=SC2086
+    "$tool" --type 14 --scheme 1 $size --state up -o "$out/big.png" 2>"$out/big.err" || status=$?
+    [[ $status == 2 ]] || { echo "status $status for $size" >&2; exit 1; }
+    grep -q "too large" "$out/big.err"
+done
+[[ ! -e $out/big.png ]]
+"$tool" --help | grep -q "1 to 4096"
+"$tool" --type 2 --scheme 1 --width 4096 --height 2 --state up -o "$out/wide.png"
+[[ $(size "$out/wide.png") == 4096x2 ]]
 echo "render-button: ok"

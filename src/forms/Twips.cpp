@@ -1,4 +1,4 @@
-#include "app/Twips.h"
+#include "forms/Twips.h"
 
 #include <cmath>
 
