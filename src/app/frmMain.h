@@ -93,6 +93,7 @@ private:
     void WebBrowser1_ProgressChange(int progress, int progressMax);
     void showNavigationErrorNotice();
     void runStopCommand();
+    void showProxyStateOf(const frmMain* other);
 
     AppContext* m_context;
     ProxyListModel* m_list;

@@ -264,6 +264,11 @@ TEST_F(Pane, ALinkWithATargetOpensASecondMainWindowOverTheSameList)
     first->webBrowser1()->Navigate(site.url(QStringLiteral("/opener")));
     ASSERT_TRUE(waitForDocument(first, site.url(QStringLiteral("/opener"))));
 
+    // What the switching commands show while a proxy is in use.
+    first->statusBar()->setPanelText(1, QStringLiteral("Current Proxy: 127.0.0.1:3128"));
+    action(first, "mnuDisableProxy1")->setEnabled(true);
+    action(first, "mnuDisableProxy2")->setEnabled(true);
+
     clickInPage(first, "out");
     ASSERT_TRUE(QTest::qWaitFor([&] { return appContext().windows().size() == 2; }, PageMs));
     frmMain* second = appContext().windows().at(1);
@@ -277,6 +282,9 @@ TEST_F(Pane, ALinkWithATargetOpensASecondMainWindowOverTheSameList)
     EXPECT_TRUE(second->webBrowser1()->RegisterAsBrowser());
     EXPECT_TRUE(second->isVisible());
     EXPECT_EQ(appContext().proxyList()->count(), 1) << "the backup file is not read a second time";
+    EXPECT_EQ(second->statusBar()->panelText(1), QStringLiteral("Current Proxy: 127.0.0.1:3128"));
+    EXPECT_TRUE(action(second, "mnuDisableProxy1")->isEnabled());
+    EXPECT_TRUE(action(second, "mnuDisableProxy2")->isEnabled());
 
     // A change made in either window survives the other's close.
     appContext().proxyList()->append("10.1.2.2", "81");

@@ -9,6 +9,7 @@
 #include <QNetworkProxy>
 
 #include "GSettingsTool.h"
+#include "browser/ForwardingProxy.h"
 #include "proxy/system/ProxyOptionList.h"
 #include "proxy/system/ProxyStoreFactory.h"
 
@@ -32,7 +33,7 @@ protected:
         qunsetenv("VELTRANE_PROXY_STORE");
         qunsetenv("XDG_CURRENT_DESKTOP");
         modProxy::ResetStores();
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        ForwardingProxy::instance().setUpstream(std::nullopt);
     }
 };
 
@@ -68,13 +69,15 @@ TEST_F(ModProxyTest, TheBrowserEngineFollowsTheSwitch)
 {
     use("memory");
     ASSERT_TRUE(modProxy::SetConnectionOptions(QString(), QStringLiteral("10.1.2.3:8080")));
-    const QNetworkProxy on = QNetworkProxy::applicationProxy();
-    EXPECT_EQ(on.type(), QNetworkProxy::HttpProxy);
-    EXPECT_EQ(on.hostName(), QStringLiteral("10.1.2.3"));
-    EXPECT_EQ(on.port(), 8080);
+    // The engine always goes to its forwarding point on loopback, which forwards to the proxy.
+    const QNetworkProxy engine = QNetworkProxy::applicationProxy();
+    EXPECT_EQ(engine.type(), QNetworkProxy::HttpProxy);
+    EXPECT_EQ(engine.hostName(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(engine.port(), ForwardingProxy::instance().port());
+    EXPECT_EQ(ForwardingProxy::instance().upstream(), (veltrane::ProxyEndpoint{"10.1.2.3", 8080}));
 
     ASSERT_TRUE(modProxy::DisableConnectionProxy(QString()));
-    EXPECT_EQ(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
+    EXPECT_EQ(ForwardingProxy::instance().upstream(), std::nullopt);
 }
 
 TEST_F(ModProxyTest, ARefusingStoreGivesFalseAfterAllNotificationsWereSent)
@@ -85,7 +88,7 @@ TEST_F(ModProxyTest, ARefusingStoreGivesFalseAfterAllNotificationsWereSent)
     EXPECT_FALSE(modProxy::LastStoreError().isEmpty());
     EXPECT_EQ(modProxy::StoreDescription(), QStringLiteral("refuse"));
     // The other stores were still switched.
-    EXPECT_EQ(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
+    EXPECT_EQ(ForwardingProxy::instance().upstream(), std::nullopt);
 }
 
 TEST_F(ModProxyTest, GnomeOverrideWritesTheGnomeSettings)
