@@ -98,11 +98,21 @@ TEST_F(Pane, ThePageAfterASwitchGoesThroughTheNewProxyAndAfterTurningOffGoesDire
     EXPECT_EQ(proxy.requestsFor("GET http://veltrane.test/ HTTP/1.1"), 1);
     EXPECT_TRUE(errors.isEmpty());
 
+    // A second proxy right away: the very next page goes there, not to the first one.
+    LoopbackHttpServer other;
+    other.setPage("/next", "<html><body>through the other proxy</body></html>");
+    ASSERT_TRUE(modProxy::SetConnectionOptions(QString(), other.hostAndPort()));
+    go(window, QStringLiteral("http://veltrane.test/next"));
+    ASSERT_TRUE(waitForDocument(window, QStringLiteral("http://veltrane.test/next")));
+    EXPECT_EQ(other.requestsFor("GET http://veltrane.test/next HTTP/1.1"), 1);
+    EXPECT_EQ(proxy.requestsFor("/next"), 0);
+
     ASSERT_TRUE(modProxy::DisableConnectionProxy(QString()));
     modProxy::MemoryStoreState().reset();
     go(window, QStringLiteral("http://veltrane.test/again"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, PageMs));
-    EXPECT_EQ(proxy.requestsFor("veltrane.test"), 1) << "the request after turning off went direct";
+    EXPECT_EQ(proxy.requestsFor("/again") + other.requestsFor("/again"), 0)
+        << "the request after turning off went direct";
     // The failure runs the turn-off once more.
     EXPECT_GE(modProxy::MemoryStoreState().applyCount, 1);
     EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
