@@ -10,6 +10,7 @@ packages=(
     xvfb xauth dbus-daemon x11-utils imagemagick fonts-dejavu-core fonts-liberation2
     fonts-wine
     gawk
+    clang libclang-rt-14-dev
 )
 
 missing=()

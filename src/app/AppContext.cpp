@@ -1,13 +1,41 @@
 #include "app/AppContext.h"
 
 #include "app/frmMain.h"
+<<<<<<< HEAD
 #include "browser/AddressHistory.h"
+=======
+#include "proxy/ProxyListFile.h"
+>>>>>>> main
 #include "proxy/ProxyListModel.h"
+#include "proxy/SetAsideFile.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
 
-#include <utility>
+namespace {
+
+modFunctions::WriteResult saveTo(const QString& path, const veltrane::ProxyList& list)
+{
+    // The folder may have gone while the program ran (or be the user's, never made yet).
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return modFunctions::WriteProxyFileAtomically(path.toStdU16String(), list);
+}
+
+QString whereItGoes(const QString& writePath)
+{
+    return writePath.isEmpty() ? QStringLiteral("nowhere: every place for it is taken by a file that cannot "
+                                                "be read")
+                               : writePath;
+}
+
+} // namespace
 
 AppContext::AppContext(QString applicationName, BackupFile backupFile, QObject* parent)
     : QObject(parent), m_applicationName(std::move(applicationName)), m_backupFile(std::move(backupFile)),
@@ -24,6 +52,7 @@ bool AppContext::takeStoreNotice()
     return !std::exchange(m_storeNoticeGiven, true);
 }
 
+<<<<<<< HEAD
 bool AppContext::takeFirstProxyReset()
 {
     return !std::exchange(m_firstProxyResetDone, true);
@@ -36,6 +65,81 @@ bool AppContext::isLastOpenWindow(const frmMain* window) const
             return false;
     }
     return true;
+=======
+AppContext::ReadReport AppContext::readBackupFile()
+{
+    ReadReport report;
+    const QString path = m_backupFile.readPath;
+    if (path.isEmpty())
+        return report;
+
+    std::vector<std::string> dropped;
+    const auto read = m_list->appendFile(path, modFunctions::CollectSetAsideLines(dropped, m_list->list()));
+    if (read.status == modFunctions::ReadStatus::Unreadable) {
+        // Whatever the file holds is still the user's: it is never overwritten.
+        m_backupFile.leaveAlone(path);
+        const QString reason = QString::fromStdString(read.error);
+        const QString target = whereItGoes(m_backupFile.writePath);
+        report.logLines.append(
+            QStringLiteral("=> The proxy list file %1 could not be read (%2); it is left as "
+                           "it is, and this run's list will be saved to %3..")
+                .arg(path, reason, target));
+        report.notice =
+            QStringLiteral("The proxy list file %1 could not be read: %2.\r\n\r\nIt is left as it "
+                           "is. The proxy list of this run will be saved to %3.")
+                .arg(path, reason, target);
+        return report;
+    }
+    if (read.status == modFunctions::ReadStatus::Read && !dropped.empty()) {
+        const QString problem = setAside(dropped, report.logLines);
+        if (!problem.isEmpty()) {
+            m_backupFile.leaveAlone(path);
+            report.logLines.append(
+                QStringLiteral("=> %1 lines of %2 could not be set aside (%3); the file is "
+                               "left as it is, and this run's list will be saved to %4..")
+                    .arg(QString::number(dropped.size()), path, problem,
+                         whereItGoes(m_backupFile.writePath)));
+        }
+    }
+    return report;
+}
+
+QString AppContext::setAside(const std::vector<std::string>& lines, QStringList& log)
+{
+    const QString file = m_backupFile.setAsidePath;
+    if (file.isEmpty())
+        return {}; // the file read is not the one saved: it keeps every line itself
+    const auto kept = modFunctions::AppendSetAsideLines(file.toStdU16String(), lines);
+    if (!kept.ok)
+        return QString::fromStdString(kept.error);
+    log.append(QStringLiteral("=> %1 lines of the proxy list are not kept in the list; they are set aside in "
+                              "%2 (%3 of them new there)..")
+                   .arg(QString::number(lines.size()), file, QString::number(kept.added)));
+    return {};
+}
+
+QString AppContext::saveList()
+{
+    const BackupFile& backup = m_backupFile;
+    modFunctions::WriteResult saved;
+    if (backup.writePath.isEmpty())
+        saved.error = "every place for it is taken by a file that cannot be read";
+    else
+        saved = saveTo(backup.writePath, m_list->list());
+    if (saved.ok)
+        return {};
+
+    // Nothing may be lost: keep the list in the user's own folder and say where it went.
+    QString message = QStringLiteral("The proxy list could not be saved to %1: %2.")
+                          .arg(whereItGoes(backup.writePath), QString::fromStdString(saved.error));
+    if (!backup.fallbackPath.isEmpty() && backup.fallbackPath != backup.writePath) {
+        const auto rescued = saveTo(backup.fallbackPath, m_list->list());
+        message += rescued.ok ? QStringLiteral("\r\n\r\nIt was saved to %1 instead.").arg(backup.fallbackPath)
+                              : QStringLiteral("\r\n\r\nSaving it to %1 failed too: %2.")
+                                    .arg(backup.fallbackPath, QString::fromStdString(rescued.error));
+    }
+    return message;
+>>>>>>> main
 }
 
 void AppContext::registerWindow(frmMain* window)
@@ -56,7 +160,18 @@ QList<frmMain*> AppContext::windows() const
 
 void AppContext::shutDownQuietly()
 {
-    // A modal dialog's own event loop would keep the program alive: close those first.
+    if (std::exchange(m_shuttingDown, true))
+        return;
+    closeModalDialogs();
+    for (frmMain* window : windows())
+        window->closeQuietly();
+    QCoreApplication::quit();
+}
+
+void AppContext::closeModalDialogs()
+{
+    // A modal dialog's own event loop would keep the program alive, and a message box would wait for
+    // an answer nobody gives: close those first, the top one first. Their commands see a refusal.
     while (QWidget* modal = QApplication::activeModalWidget()) {
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
@@ -65,7 +180,26 @@ void AppContext::shutDownQuietly()
         if (QApplication::activeModalWidget() == modal)
             break;
     }
-    for (frmMain* window : windows())
-        window->closeQuietly();
-    QCoreApplication::quit();
+}
+
+void AppContext::commitSession()
+{
+    const QString problem = saveList();
+    if (!problem.isEmpty())
+        qWarning("%s", qUtf8Printable(problem));
+}
+
+void AppContext::routeQuitThroughShutdown()
+{
+    qApp->installEventFilter(this);
+}
+
+bool AppContext::eventFilter(QObject* watched, QEvent* event)
+{
+    // The quit that shutDownQuietly itself asks for passes on to the application.
+    if (watched == qApp && event->type() == QEvent::Quit && !m_shuttingDown) {
+        shutDownQuietly();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class AddressHistory;
 class ProxyListModel;
@@ -29,6 +30,7 @@ public:
     // The note that no desktop proxy store exists is written once per process.
     bool takeStoreNotice();
 
+<<<<<<< HEAD
     // Addresses typed and pages visited, offered by every window's address box.
     AddressHistory* addressHistory() const { return m_addressHistory; }
     // The system proxy is turned off at the load of the first window only: a window a page opens
@@ -37,21 +39,56 @@ public:
     // True when no window but this one is still open (not yet through its shutdown steps): only the
     // last window's shutdown turns the system proxy off.
     bool isLastOpenWindow(const frmMain* window) const;
+=======
+    // What reading the backup file had to say: lines for the activity log, and a message for the
+    // user when a file could not be read and the list goes elsewhere (empty otherwise).
+    struct ReadReport
+    {
+        QStringList logLines;
+        QString notice;
+    };
+    // Reads the backup file into the list. Lines the list will not write back as they stood are set
+    // aside first; where that fails, the file is left as it is and the list is saved elsewhere.
+    ReadReport readBackupFile();
+
+    // Saves the list where it belongs, or else to the fallback place. Returns an empty text when it
+    // was saved where it belongs, otherwise what happened, in words for the user.
+    QString saveList();
+>>>>>>> main
 
     void registerWindow(frmMain* window);
     QList<frmMain*> windows() const;
 
     // Ends the program through every open window's shutdown steps, asking the user nothing: used on
-    // SIGTERM/SIGINT/SIGHUP and when the desktop session ends.
+    // SIGTERM/SIGINT/SIGHUP and when the desktop session ends. Only the first call does anything, so
+    // a second signal during the shutdown cannot cut it short.
     void shutDownQuietly();
+    bool isShuttingDown() const { return m_shuttingDown; }
+
+    // The session manager saves the session: the list is saved, the program goes on.
+    void commitSession();
+
+    // Routes every request to quit the application (the end of the desktop session among them)
+    // through shutDownQuietly, so that no window's shutdown waits for an answer then.
+    void routeQuitThroughShutdown();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void closeModalDialogs();
+    QString setAside(const std::vector<std::string>& lines, QStringList& log);
+
     QString m_applicationName;
     BackupFile m_backupFile;
     ProxyListModel* m_list;
     bool m_backupRead = false;
     bool m_storeNoticeGiven = false;
+<<<<<<< HEAD
     AddressHistory* m_addressHistory;
     bool m_firstProxyResetDone = false;
+=======
+    bool m_shuttingDown = false;
+>>>>>>> main
     QList<QPointer<frmMain>> m_windows;
 };

@@ -23,13 +23,13 @@ void onSignal(int signalNumber)
 
 } // namespace
 
-ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent)
+void ShutdownSignals::catchEarly()
 {
+    if (g_pipe[0] >= 0)
+        return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0)
         return;
     ::fcntl(g_pipe[1], F_SETFL, O_NONBLOCK);
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &ShutdownSignals::readSignal);
 
     struct sigaction action
     {
@@ -41,12 +41,24 @@ ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent)
         ::sigaction(number, &action, nullptr);
 }
 
+ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent)
+{
+    catchEarly();
+    if (g_pipe[0] < 0)
+        return;
+    // A signal caught before this point waits in the socket and is handed on once the loop runs.
+    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &ShutdownSignals::readSignal);
+}
+
 ShutdownSignals::~ShutdownSignals()
 {
+    // By now the shutdown has run. A signal that comes later must not end the process with a
+    // signal's status instead of its own: it is ignored, never handed back to the default action.
     struct sigaction action
     {
     };
-    action.sa_handler = SIG_DFL;
+    action.sa_handler = SIG_IGN;
     sigemptyset(&action.sa_mask);
     for (int number : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(number, &action, nullptr);

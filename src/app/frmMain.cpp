@@ -322,33 +322,28 @@ void frmMain::closeEvent(QCloseEvent* event)
 
 void frmMain::ReadProxyFile()
 {
-    if (m_context->takeBackupRead())
-        m_list->appendFile(m_context->backupFile().readPath);
+    if (m_context->takeBackupRead()) {
+        const AppContext::ReadReport report = m_context->readBackupFile();
+        for (const QString& line : report.logLines)
+            m_log->AddItem(line);
+        // Told once the window is up, so the load steps run to their end first.
+        if (!report.notice.isEmpty())
+            QTimer::singleShot(0, this, [this, notice = report.notice] {
+                if (!m_unloaded && !m_context->isShuttingDown())
+                    MessageBox::Show(this, notice, QStringLiteral("Veltrane"), MessageBox::Icon::Exclamation);
+            });
+    }
     m_statusBar->setPanelText(2, countText(m_list->count()));
 }
 
 void frmMain::WriteProxyFile(bool mayAsk)
 {
-    const BackupFile& backup = m_context->backupFile();
-    const auto saved =
-        modFunctions::WriteProxyFileAtomically(backup.writePath.toStdU16String(), m_list->list());
-    if (saved.ok)
+    const QString problem = m_context->saveList();
+    if (problem.isEmpty())
         return;
-
-    // Nothing may be lost: keep the list in the user's own folder and say where it went.
-    QString message = QStringLiteral("The proxy list could not be saved to %1: %2.")
-                          .arg(backup.writePath, QString::fromStdString(saved.error));
-    if (backup.fallbackPath != backup.writePath) {
-        QDir().mkpath(QFileInfo(backup.fallbackPath).absolutePath());
-        const auto rescued =
-            modFunctions::WriteProxyFileAtomically(backup.fallbackPath.toStdU16String(), m_list->list());
-        message += rescued.ok ? QStringLiteral("\r\n\r\nIt was saved to %1 instead.").arg(backup.fallbackPath)
-                              : QStringLiteral("\r\n\r\nSaving it to %1 failed too: %2.")
-                                    .arg(backup.fallbackPath, QString::fromStdString(rescued.error));
-    }
-    qWarning("%s", qUtf8Printable(message));
+    qWarning("%s", qUtf8Printable(problem));
     if (mayAsk)
-        MessageBox::Show(this, message, QStringLiteral("Veltrane"), MessageBox::Icon::Exclamation);
+        MessageBox::Show(this, problem, QStringLiteral("Veltrane"), MessageBox::Icon::Exclamation);
 }
 
 void frmMain::ShowCount()

@@ -7,7 +7,7 @@
 class QWidget;
 
 // Message boxes of the program. Every one goes through here so tests can answer them without a
-// nested event loop, and so a process started by a test can record them instead of blocking.
+// nested event loop. Only code can install an answer: nothing from outside the process can.
 namespace MessageBox {
 
 enum class Icon { None, Information, Exclamation, Question, Critical };

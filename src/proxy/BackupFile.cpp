@@ -1,25 +1,117 @@
 #include "proxy/BackupFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace {
+
+const QString backupName = QStringLiteral("proxy_backup.txt");
+const QString spareName = QStringLiteral("proxy_backup-2.txt");
+
+// Something is at the path that this user cannot read as a file: a file without read permission, a
+// folder, a dangling link. Whatever it holds must stay.
+bool blocksTheSave(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return info.isSymLink(); // a dangling link
+    return !info.isFile() || !info.isReadable();
+}
+
+// The existing file modified last; the earlier place wins a tie.
+QString savedLast(const QStringList& places)
+{
+    QString newest;
+    QDateTime newestTime;
+    for (const QString& place : places) {
+        const QFileInfo info(place);
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        const QDateTime time = info.lastModified();
+        if (newest.isEmpty() || time > newestTime) {
+            newest = place;
+            newestTime = time;
+        }
+    }
+    return newest;
+}
+
+// Whether this user may create files in the folder. Trying is the only answer that holds everywhere:
+// permission bits say nothing of access lists (Windows' Program Files), read-only mounts or quotas.
+bool mayCreateFilesIn(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".veltrane-probe-XXXXXX")));
+    return probe.open();
+}
+
+} // namespace
 
 BackupFile BackupFile::locate(const QString& programFolder, const QString& applicationName)
 {
-    const QString name = QStringLiteral("proxy_backup.txt");
-    const QString beside = QDir(programFolder).filePath(name);
     const QString userFolder =
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(applicationName);
-    const QString inUserFolder = QDir(userFolder).filePath(name);
+    return locate(programFolder, userFolder, mayCreateFilesIn(programFolder));
+}
+
+BackupFile BackupFile::locate(const QString& programFolder, const QString& userFolder,
+                              bool programFolderWritable)
+{
+    const QString beside = QDir(programFolder).filePath(backupName);
+    const QString inUserFolder = QDir(userFolder).filePath(backupName);
+    const QString spare = QDir(userFolder).filePath(spareName);
 
     BackupFile file;
-    file.fallbackPath = inUserFolder;
-    if (QFileInfo(programFolder).isWritable()) {
-        file.readPath = file.writePath = beside;
-        return file;
+    file.readPath = savedLast({beside, inUserFolder, spare});
+    if (programFolderWritable)
+        file.saveOrder.append(beside);
+    file.saveOrder.append({inUserFolder, spare});
+
+    QStringList untouchable;
+    for (const QString& place : file.saveOrder) {
+        if (blocksTheSave(place))
+            untouchable.append(place);
     }
-    file.writePath = inUserFolder;
-    // A list that came with the program is read until the user has a copy of their own.
-    file.readPath = QFileInfo::exists(inUserFolder) ? inUserFolder : beside;
+    file.choosePlaces(untouchable);
+
+    // The user's folder may not exist yet on a first run; the save at exit must not fail for that.
+    if (file.writePath != beside)
+        QDir().mkpath(userFolder);
     return file;
+}
+
+void BackupFile::leaveAlone(const QString& path)
+{
+    if (saveOrder.isEmpty())
+        saveOrder = QStringList{writePath, fallbackPath};
+    QStringList untouchable{path};
+    for (const QString& place : saveOrder) {
+        if (place != path && blocksTheSave(place))
+            untouchable.append(place);
+    }
+    choosePlaces(untouchable);
+}
+
+QString BackupFile::setAsideName()
+{
+    return QStringLiteral("proxy_backup_set_aside.txt");
+}
+
+void BackupFile::choosePlaces(const QStringList& untouchable)
+{
+    QStringList usable;
+    for (const QString& place : saveOrder) {
+        if (!place.isEmpty() && !untouchable.contains(place) && !usable.contains(place))
+            usable.append(place);
+    }
+    writePath = usable.value(0);
+    fallbackPath = usable.value(1);
+    // Lines the list drops are set aside only where the file they came from is about to be replaced.
+    setAsidePath = (!readPath.isEmpty() && readPath == writePath)
+                       ? QFileInfo(readPath).dir().filePath(setAsideName())
+                       : QString();
 }

@@ -1,14 +1,34 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// Where the proxy list is kept between runs: "proxy_backup.txt" in the program's folder, or, when
-// that folder cannot be written (an installed program), in the user's data folder.
+// Where the proxy list is kept between runs, decided once at start.
+//
+// The list is saved to "proxy_backup.txt" beside the program when this user may write that folder,
+// otherwise to the same name in the user's data folder (created when missing). Start-up reads the
+// file of those places that was saved last, so a list that once had to go to the user's folder is
+// found again. A file that exists but cannot be read is never overwritten: the list then goes to the
+// next place, in the user's folder "proxy_backup-2.txt" when "proxy_backup.txt" there is the one.
 struct BackupFile
 {
-    QString readPath;     // the file start-up reads
-    QString writePath;    // the file the list is saved to
-    QString fallbackPath; // the user's data folder copy, tried when saving to writePath fails
+    QString readPath;      // the file start-up reads; empty when there is none yet
+    QString writePath;     // the file the list is saved to; empty when every place is taken
+    QString fallbackPath;  // tried when saving to writePath fails; may be empty
+    QString setAsidePath;  // keeps lines of readPath that the save would drop; empty when readPath is
+                           // not the file saved (it then stays as it is)
+    QStringList saveOrder; // every place the list may be saved to, best first
 
     static BackupFile locate(const QString& programFolder, const QString& applicationName);
+    // The same with the user's data folder given, and whether the program's folder counts as writable.
+    static BackupFile locate(const QString& programFolder, const QString& userFolder,
+                             bool programFolderWritable);
+
+    // A file found unreadable is left as it is: the list is saved elsewhere from now on.
+    void leaveAlone(const QString& path);
+
+    static QString setAsideName();
+
+private:
+    void choosePlaces(const QStringList& untouchable);
 };

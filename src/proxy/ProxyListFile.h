@@ -4,15 +4,20 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace modFunctions {
 
+// Told of every line read, with whether it became an entry (then the list's last one).
+using LineObserver = std::function<void(std::string_view line, bool taken)>;
+
 // Appends the valid lines of a proxy list text to the list. A line ends at CR LF or a lone CR; a
 // lone LF does not end it. Invalid lines are skipped; fields after the port are dropped.
 // Returns the number of entries appended.
-std::size_t AppendProxyLines(std::string_view text, veltrane::ProxyList& list);
+std::size_t AppendProxyLines(std::string_view text, veltrane::ProxyList& list,
+                             const LineObserver& observe = {});
 
 enum class ReadStatus { Read, Missing, Unreadable };
 
@@ -26,7 +31,9 @@ struct ReadResult
 // Reads a whole proxy list file and appends its valid entries. A file that cannot be opened or read
 // adds nothing at all: that includes a folder, a pipe or a device (only regular files are read) and a
 // file too big for the memory left. No file at the path (or a missing folder on the way) is Missing.
-ReadResult AppendProxyFile(const std::filesystem::path& path, veltrane::ProxyList& list);
+// The observer may have seen lines of a read that ends Unreadable; nothing of them is in the list.
+ReadResult AppendProxyFile(const std::filesystem::path& path, veltrane::ProxyList& list,
+                           const LineObserver& observe = {});
 
 // The file's content for a list: every entry as "address:port" CR LF; an empty list gives "".
 std::string FormatProxyFile(const veltrane::ProxyList& list);

@@ -61,14 +61,15 @@ void ProxyListModel::append(const QString& address, const QString& port)
     emit countChanged(count());
 }
 
-modFunctions::ReadResult ProxyListModel::appendFile(const QString& path)
+modFunctions::ReadResult ProxyListModel::appendFile(const QString& path,
+                                                    const modFunctions::LineObserver& observe)
 {
     modFunctions::ReadResult result;
     const int before = count();
     // One reset for the whole file: the views relayout once, not once per line.
     const std::filesystem::path file(path.toStdU16String());
     beginResetModel();
-    result = modFunctions::AppendProxyFile(file, m_list);
+    result = modFunctions::AppendProxyFile(file, m_list, observe);
     endResetModel();
     if (count() != before)
         emit countChanged(count());

@@ -31,7 +31,7 @@ public:
     const veltrane::ProxyList& list() const { return m_list; }
 
     void append(const QString& address, const QString& port);
-    modFunctions::ReadResult appendFile(const QString& path);
+    modFunctions::ReadResult appendFile(const QString& path, const modFunctions::LineObserver& observe = {});
     void removeRows(const std::vector<bool>& flags);
     void removeAll();
     void removeDuplicateAddresses();

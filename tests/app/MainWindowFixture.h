@@ -65,6 +65,7 @@ protected:
             BackupFile file;
             file.readPath = file.writePath = backup;
             file.fallbackPath = folder.filePath(QStringLiteral("fallback/proxy_backup.txt"));
+            file.setAsidePath = folder.filePath(BackupFile::setAsideName());
             context = std::make_unique<AppContext>(QStringLiteral("VeltraneTest"), file);
         }
         return *context;

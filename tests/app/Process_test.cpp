@@ -1,9 +1,17 @@
 // The program as a process: one instance per user, and the system proxy off at start, at exit and
-// when the program is ended by a signal. The GNOME store is read back with the gsettings program.
+// when the program is ended by a signal, the list kept whatever the signals and the file modes, and
+// the installed program free of test seams. The GNOME store is read back with the gsettings program.
+// The tests run the test build of the program (VELTRANE_TEST_EXE), which records its message boxes,
+// except where the installed program itself is the subject.
 #include <csignal>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -55,7 +63,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(programFolder));
         exe = programFolder + QStringLiteral("/Veltrane");
         QFile::remove(exe);
-        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("VELTRANE_EXE"), exe));
+        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("VELTRANE_TEST_EXE"), exe));
         backup = programFolder + QStringLiteral("/proxy_backup.txt");
         dialogLog = scratch + QStringLiteral("/dialogs.log");
         QFile::remove(backup);
@@ -73,18 +81,37 @@ protected:
         }
     }
 
-    QProcess* start()
+    QProcess* start(const QStringList& extra = {})
     {
-        auto* process = new QProcess;
-        processes.push_back(process);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VELTRANE_PROXY_STORE"), QStringLiteral("gnome"));
         env.insert(QStringLiteral("VELTRANE_TEST_DIALOG_LOG"), dialogLog);
+        for (const QString& pair : extra)
+            env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+        return launch(exe, {}, env);
+    }
+
+    QProcess* launch(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
+    {
+        auto* process = new QProcess;
+        processes.push_back(process);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(exe, {});
+        process->start(program, arguments);
         EXPECT_TRUE(process->waitForStarted(10000));
         return process;
+    }
+
+    static void signal(QProcess* process, int number)
+    {
+        ::kill(static_cast<pid_t>(process->processId()), number);
+    }
+
+    static void write(const QString& path, const QByteArray& content)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        file.write(content);
     }
 
     static bool endsWithin(QProcess* process, int ms) { return process->waitForFinished(ms); }
@@ -189,6 +216,315 @@ TEST_F(VeltraneProcess, ALockLeftByAKilledInstanceDoesNotBlockTheNextStart)
     EXPECT_FALSE(QFile::exists(dialogLog));
     ::kill(static_cast<pid_t>(next->processId()), SIGTERM);
     EXPECT_TRUE(endsWithin(next, 20000));
+}
+
+// Ends the program with a burst of signals: the first starts the shutdown, the rest arrive while it
+// runs (a big list takes a moment to save) and must neither cut it short nor change its exit status.
+TEST_F(VeltraneProcess, ASecondSignalDuringTheShutdownDoesNotCutItShort)
+{
+    QByteArray content;
+    for (int i = 0; i < 300000; ++i)
+        content += QStringLiteral("10.%1.%2.%3:%4\r\n")
+                       .arg(i / 62500 + 1)
+                       .arg(i / 250 % 250 + 1)
+                       .arg(i % 250 + 1)
+                       .arg(i % 65535 + 1)
+                       .toLatin1();
+    write(backup, content);
+    gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
+               QStringLiteral("manual")});
+
+    QProcess* veltrane = start();
+    ASSERT_TRUE(waitFor([] { return proxyMode() == QStringLiteral("'none'"); })) << "turned off at start";
+    gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
+               QStringLiteral("manual")});
+    signal(veltrane, SIGTERM);
+    for (const int number : {SIGTERM, SIGTERM, SIGINT, SIGHUP, SIGTERM, SIGTERM}) {
+        QThread::msleep(5);
+        signal(veltrane, number);
+    }
+    ASSERT_TRUE(endsWithin(veltrane, 30000));
+    EXPECT_EQ(veltrane->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(veltrane->exitCode(), 0);
+    EXPECT_EQ(proxyMode(), QStringLiteral("'none'"));
+    EXPECT_TRUE(read(backup) == content) << "the whole list was saved";
+}
+
+// Exit in the File menu closes the last window; the request to quit that follows must end the
+// program normally, the list saved and the proxy off.
+TEST_F(VeltraneProcess, ExitFromTheMenuEndsTheProgramWithTheListSaved)
+{
+    write(backup, "10.1.2.3:80\r\nnot a proxy\r\n");
+    gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
+               QStringLiteral("manual")});
+    QProcess* veltrane = start({QStringLiteral("VELTRANE_TEST_OPEN=exit")});
+    ASSERT_TRUE(endsWithin(veltrane, 20000));
+    EXPECT_EQ(veltrane->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(veltrane->exitCode(), 0);
+    EXPECT_EQ(proxyMode(), QStringLiteral("'none'"));
+    EXPECT_EQ(read(backup), QByteArray("10.1.2.3:80\r\n"));
+    EXPECT_EQ(read(programFolder + QStringLiteral("/proxy_backup_set_aside.txt")),
+              QByteArray("not a proxy\r\n"));
+    EXPECT_FALSE(QFile::exists(dialogLog)) << "nothing to ask or tell";
+}
+
+// A signal while a modal dialog waits for the user: the dialog is refused (Remove All removes
+// nothing), the proxy goes off, the list is saved and the program ends normally.
+TEST_F(VeltraneProcess, ASignalWhileADialogIsOpenStillShutsDown)
+{
+    const QString shown = qEnvironmentVariable("VELTRANE_TEST_SCRATCH") + QStringLiteral("/shown.log");
+    const struct
+    {
+        const char* open;
+        const char* dialogClass;
+    } dialogs[] = {{"add", "frmAddProxy"}, {"removeall", "QMessageBox"}};
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.open);
+        const QByteArray list("10.1.2.3:80\r\n10.1.2.4:8080\r\n");
+        write(backup, list);
+        QFile::remove(shown);
+        QProcess* veltrane = start({QStringLiteral("VELTRANE_TEST_OPEN=") + QLatin1String(dialog.open),
+                                    QStringLiteral("VELTRANE_TEST_SHOWN_LOG=") + shown,
+                                    QStringLiteral("VELTRANE_TEST_DIALOG_LOG=")});
+        ASSERT_TRUE(waitFor([&] { return read(shown).contains(dialog.dialogClass); })) << read(shown).data();
+        gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
+                   QStringLiteral("manual")});
+
+        signal(veltrane, SIGTERM);
+        ASSERT_TRUE(endsWithin(veltrane, 20000));
+        EXPECT_EQ(veltrane->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(veltrane->exitCode(), 0);
+        EXPECT_EQ(proxyMode(), QStringLiteral("'none'"));
+        EXPECT_EQ(read(backup), list);
+    }
+}
+
+TEST_F(VeltraneProcess, TheInstalledProgramIgnoresTheDialogLogVariable)
+{
+    const QString prefix = qEnvironmentVariable("VELTRANE_TEST_SCRATCH") + QStringLiteral("/prefix");
+    QProcess install;
+    install.setProcessChannelMode(QProcess::ForwardedChannels);
+    install.start(qEnvironmentVariable("CMAKE_COMMAND"),
+                  {QStringLiteral("--install"), qEnvironmentVariable("VELTRANE_BUILD_DIR"),
+                   QStringLiteral("--component"), QStringLiteral("program"), QStringLiteral("--prefix"),
+                   prefix});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0);
+    const QString installed = prefix + QStringLiteral("/bin/Veltrane");
+    ASSERT_TRUE(QFile::exists(installed));
+    // Neither the installed program nor the one scripts/run.sh starts carries a trace of the seam.
+    for (const QString& program : {installed, qEnvironmentVariable("VELTRANE_EXE")})
+        EXPECT_FALSE(read(program).contains("VELTRANE_TEST_DIALOG_LOG")) << program.toStdString();
+    EXPECT_TRUE(read(exe).contains("VELTRANE_TEST_DIALOG_LOG")) << "the search would find it";
+
+    // As a second instance it must show its refusal in a box that waits for the user, not answer it.
+    QProcess* first = start();
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(lockFile()); }));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELTRANE_PROXY_STORE"), QStringLiteral("memory"));
+    env.insert(QStringLiteral("VELTRANE_TEST_DIALOG_LOG"), dialogLog);
+    QProcess* second = launch(installed, {}, env);
+    EXPECT_FALSE(endsWithin(second, 2000)) << "the refusal waits on screen";
+    EXPECT_FALSE(QFile::exists(dialogLog));
+
+    signal(second, SIGTERM); // closes the box as its OK would
+    ASSERT_TRUE(endsWithin(second, 20000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(dialogLog));
+    EXPECT_EQ(first->state(), QProcess::Running);
+    signal(first, SIGTERM);
+    EXPECT_TRUE(endsWithin(first, 20000));
+}
+
+// Runs the program as a user for whom file modes count: "nobody" when the test runs as root (as CI
+// does), the test's own user otherwise. Its folders live outside the test's scratch folder, which
+// only the test's user may enter.
+class UnprivilegedRun
+{
+public:
+    UnprivilegedRun()
+    {
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            m_setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+            if (!nobody || m_setpriv.isEmpty()) {
+                m_skipReason = "running as root, and there is no user nobody or no setpriv to drop to";
+                return;
+            }
+            m_uid = nobody->pw_uid;
+            m_gid = nobody->pw_gid;
+        } else {
+            m_uid = ::getuid();
+            m_gid = ::getgid();
+        }
+        QByteArray pattern("/tmp/veltrane-unprivileged.XXXXXX");
+        if (!::mkdtemp(pattern.data())) {
+            m_skipReason = "no temporary folder";
+            return;
+        }
+        base = QString::fromLocal8Bit(pattern);
+        ::chmod(pattern.constData(), 0755);
+        home = base + QStringLiteral("/home");
+        runtime = base + QStringLiteral("/runtime");
+        for (const QString& folder : {home, runtime}) {
+            QDir().mkpath(folder);
+            own(folder);
+            ::chmod(QFile::encodeName(folder).constData(), 0700);
+        }
+        dialogLog = home + QStringLiteral("/dialogs.log");
+        userFile = home + QStringLiteral("/.local/share/Veltrane/proxy_backup.txt");
+    }
+
+    ~UnprivilegedRun()
+    {
+        if (!base.isEmpty())
+            QDir(base).removeRecursively();
+    }
+
+    bool ready() const { return m_skipReason == nullptr; }
+    const char* skipReason() const { return m_skipReason; }
+
+    void own(const QString& path) const
+    {
+        if (::geteuid() == 0) {
+            EXPECT_EQ(::chown(QFile::encodeName(path).constData(), m_uid, m_gid), 0) << path.toStdString();
+        }
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("VELTRANE_PROXY_STORE"), QStringLiteral("memory"));
+        env.insert(QStringLiteral("VELTRANE_TEST_DIALOG_LOG"), dialogLog);
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // the test's bus is not that user's
+        return env;
+    }
+
+    QString program(const QString& exe) const { return m_setpriv.isEmpty() ? exe : m_setpriv; }
+    QStringList arguments(const QString& exe) const
+    {
+        if (m_setpriv.isEmpty())
+            return {};
+        return {QStringLiteral("--reuid=%1").arg(m_uid), QStringLiteral("--regid=%1").arg(m_gid),
+                QStringLiteral("--clear-groups"), QStringLiteral("--"), exe};
+    }
+
+    QString base, home, runtime, dialogLog, userFile;
+
+private:
+    const char* m_skipReason = nullptr;
+    QString m_setpriv;
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+};
+
+class UnprivilegedProcess : public VeltraneProcess
+{
+protected:
+    void SetUp() override
+    {
+        VeltraneProcess::SetUp();
+        if (!user.ready())
+            GTEST_SKIP() << user.skipReason();
+        installed = user.base + QStringLiteral("/program");
+        ASSERT_TRUE(QDir().mkpath(installed));
+        ASSERT_TRUE(QFile::copy(exe, installed + QStringLiteral("/Veltrane")));
+        beside = installed + QStringLiteral("/proxy_backup.txt");
+    }
+
+    // One run: started, given time to load, ended by SIGTERM, which must end it normally.
+    void runOnce(const std::function<bool()>& readyToEnd)
+    {
+        const QString program = installed + QStringLiteral("/Veltrane");
+        QProcess* veltrane = launch(user.program(program), user.arguments(program), user.environment());
+        ASSERT_TRUE(waitFor(
+            [&] { return QFile::exists(user.runtime + QStringLiteral("/Veltrane.lock")) && readyToEnd(); }));
+        signal(veltrane, SIGTERM);
+        ASSERT_TRUE(endsWithin(veltrane, 20000));
+        EXPECT_EQ(veltrane->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(veltrane->exitCode(), 0);
+    }
+
+    static mode_t modeOf(const QString& path)
+    {
+        struct stat info = {};
+        ::stat(QFile::encodeName(path).constData(), &info);
+        return info.st_mode & 07777;
+    }
+
+    UnprivilegedRun user;
+    QString installed, beside;
+};
+
+// An installed program: its folder belongs to someone else. The list goes to the user's data
+// folder, created with its parents, and the next start reads it from there.
+TEST_F(UnprivilegedProcess, AProgramFolderTheUserCannotWriteKeepsTheListInTheUsersFolder)
+{
+    const QByteArray shipped("10.1.2.3:80\r\nnot a proxy\r\n10.1.2.4:8080\r\n");
+    write(beside, shipped);
+    if (::geteuid() != 0)
+        ::chmod(QFile::encodeName(installed).constData(), 0555);
+    ASSERT_FALSE(QFileInfo::exists(user.home + QStringLiteral("/.local")));
+
+    runOnce([] { return true; });
+    EXPECT_EQ(read(user.userFile), QByteArray("10.1.2.3:80\r\n10.1.2.4:8080\r\n"));
+    EXPECT_EQ(read(beside), shipped) << "the file beside the program keeps every line";
+
+    // The user's copy changes (as it would by the list commands); the next start must read that copy.
+    QThread::msleep(20);
+    {
+        QFile file(user.userFile);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("10.1.2.5:81\r\n");
+    }
+    runOnce([] { return true; });
+    EXPECT_EQ(read(user.userFile), QByteArray("10.1.2.3:80\r\n10.1.2.4:8080\r\n10.1.2.5:81\r\n"));
+    EXPECT_EQ(read(beside), shipped);
+    EXPECT_FALSE(QFile::exists(user.dialogLog)) << "nothing went wrong, nothing to tell";
+}
+
+// A backup file the user cannot read is left exactly as it is; the user is told once where the
+// list of this run went, and the next start reads that list.
+TEST_F(UnprivilegedProcess, AnUnreadableBackupFileIsLeftUntouchedAndTheUserIsTold)
+{
+    user.own(installed);
+    const QByteArray original("10.1.2.3:80\r\n10.1.2.4:8080\r\n");
+    write(beside, original);
+    user.own(beside);
+    ASSERT_EQ(::chmod(QFile::encodeName(beside).constData(), 0), 0);
+    const auto lastChange = QFileInfo(beside).lastModified();
+
+    runOnce([&] { return QFile::exists(user.dialogLog); });
+    const QList<QByteArray> told = read(user.dialogLog).split('\n');
+    ASSERT_EQ(told.size(), 2) << read(user.dialogLog).data(); // one line and its end
+    EXPECT_TRUE(told[0].startsWith("exclamation|Veltrane|The proxy list file " + beside.toUtf8() +
+                                   " could not be read: Permission denied."))
+        << told[0].data();
+    EXPECT_TRUE(told[0].contains(user.userFile.toUtf8())) << told[0].data();
+    EXPECT_TRUE(QFile::exists(user.userFile));
+    EXPECT_EQ(read(user.userFile), QByteArray()) << "this run's list, empty";
+
+    QThread::msleep(20);
+    write(user.userFile, "10.1.2.9:99\r\n"); // as if the list had been edited during the run
+    runOnce([] {
+        QThread::msleep(1500); // time for a message to come, if one were due
+        return true;
+    });
+    EXPECT_EQ(read(user.dialogLog).count('\n'), 1) << "told once, not at every start";
+    EXPECT_EQ(read(user.userFile), QByteArray("10.1.2.9:99\r\n"))
+        << "the next start read the list saved last";
+
+    EXPECT_EQ(modeOf(beside), 0u);
+    EXPECT_EQ(QFileInfo(beside).lastModified(), lastChange);
+    if (::geteuid() != 0)
+        ::chmod(QFile::encodeName(beside).constData(), 0400);
+    EXPECT_EQ(read(beside), original) << "byte for byte";
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "app/LoadMinimizedOption.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -130,6 +132,89 @@ TEST_F(StartUp, AnUnreadableBackupFileAddsNothingAndStartUpGoesOn)
     EXPECT_EQ(context->proxyList()->count(), 0);
     EXPECT_EQ(window->statusBar()->panelText(2), QStringLiteral("Proxies: 0"));
     EXPECT_TRUE(window->isVisible());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Lines the list does not take would be gone after the save at exit; they go to a file of their own.
+TEST_F(StartUp, LinesThatAreNotKeptAsTheyStoodAreSetAsideOnceAndNothingIsLost)
+{
+    const QByteArray original("10.1.2.3:80\r\nproxy.example:8080\r\n\r\n10.1.2.4:8080:extra\r\n"
+                              "10.1.2.3:80\r\n999.1.1.1:80\r\nproxy.example:8080\r\n");
+    writeBackup(original);
+    frmMain* window = openWindow();
+    ASSERT_EQ(context->proxyList()->count(), 3);
+    const QString setAside = context->backupFile().setAsidePath;
+    ASSERT_FALSE(setAside.isEmpty());
+    EXPECT_EQ(window->log()->lines().filter(setAside).size(), 1)
+        << window->log()->lines().join('\n').toStdString();
+    window->close();
+
+    EXPECT_EQ(readBackup(), QByteArray("10.1.2.3:80\r\n10.1.2.4:8080\r\n10.1.2.3:80\r\n"));
+    const QByteArray keptAside = readFile(setAside);
+    EXPECT_EQ(keptAside, QByteArray("proxy.example:8080\r\n10.1.2.4:8080:extra\r\n999.1.1.1:80\r\n"));
+    const QList<QByteArray> onDisk = readBackup().split('\r') + keptAside.split('\r');
+    for (QByteArray line : original.split('\r')) {
+        line.replace('\n', "");
+        EXPECT_TRUE(line.isEmpty() || onDisk.contains(line) || onDisk.contains('\n' + line)) << line.data();
+    }
+    EXPECT_TRUE(boxes.empty()) << "nobody needs to be asked";
+
+    // A run that ended before its save reads the same lines again: nothing is set aside twice.
+    writeBackup(original);
+    context.reset();
+    openWindow()->close();
+    EXPECT_EQ(readFile(setAside), keptAside);
+    // After a normal save the backup holds only what the list took.
+    context.reset();
+    openWindow()->close();
+    EXPECT_EQ(readFile(setAside), keptAside);
+}
+
+// Where the lines cannot be set aside, the file they are in is not replaced: the list goes elsewhere.
+TEST_F(StartUp, LinesThatCannotBeSetAsideStayInTheirFileWhichIsNotReplaced)
+{
+    const QByteArray original("10.1.2.3:80\r\nproxy.example:8080\r\n");
+    writeBackup(original);
+    const QString fallback = appContext().backupFile().fallbackPath;
+    ASSERT_TRUE(QDir().mkpath(context->backupFile().setAsidePath)); // a folder where the file would go
+    frmMain* window = openWindow();
+    EXPECT_EQ(context->backupFile().writePath, fallback);
+    EXPECT_EQ(window->log()->lines().filter(QStringLiteral("could not be set aside")).size(), 1);
+    window->close();
+
+    EXPECT_EQ(readBackup(), original);
+    EXPECT_EQ(readFile(fallback), QByteArray("10.1.2.3:80\r\n"));
+}
+
+TEST_F(StartUp, ABackupFileThatCannotBeReadIsLeftAloneAndTheUserIsToldOnce)
+{
+    ASSERT_TRUE(QDir().mkpath(backup)); // root reads any file, but not a folder
+    const QString fallback = appContext().backupFile().fallbackPath;
+    frmMain* first = openWindow();
+    QCoreApplication::processEvents(); // the message waits until the window is up
+    frmMain* second = openWindow();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(boxes.size(), 1u) << "told once, however many windows open";
+    EXPECT_TRUE(
+        boxes[0].text.startsWith(QStringLiteral("The proxy list file ") + backup + " could not be read: "))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains(fallback)) << "where this run's list goes";
+    EXPECT_EQ(boxes[0].icon, MessageBox::Icon::Exclamation);
+    EXPECT_EQ(first->log()->lines().filter(backup).size(), 1) << "the activity log says it too";
+    EXPECT_EQ(context->backupFile().writePath, fallback);
+
+    context->proxyList()->append(QStringLiteral("10.1.2.3"), QStringLiteral("80"));
+    second->close();
+    first->close();
+    EXPECT_TRUE(QFileInfo(backup).isDir()) << "left as it was";
+    EXPECT_EQ(readFile(fallback), QByteArray("10.1.2.3:80\r\n"));
+    EXPECT_EQ(boxes.size(), 1u) << "the list was saved where the user was told it would go";
 }
 
 TEST_F(StartUp, LoadMinimizedReadsOnlyTrueAsTrue)
@@ -305,6 +390,47 @@ TEST_F(Shutdown, EndingFromOutsideWhileADialogIsOpenStillRunsEveryWindowsShutdow
     EXPECT_TRUE(second->isUnloaded());
     EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
     EXPECT_EQ(readBackup(), QByteArray("10.1.2.3:80\r\n"));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Shutdown, ASessionThatIsOnlySavedGoesOnWithItsListSaved)
+{
+    frmMain* window = openWindow();
+    context->proxyList()->append(QStringLiteral("10.1.2.3"), QStringLiteral("80"));
+    modProxy::SetConnectionOptions(QString(), QStringLiteral("10.1.2.3:80"));
+
+    context->commitSession();
+
+    EXPECT_FALSE(window->isUnloaded());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(modProxy::MemoryStoreState().usesProxy()) << "the proxy stays as the user set it";
+    EXPECT_EQ(readBackup(), QByteArray("10.1.2.3:80\r\n"));
+}
+
+// The end of the session reaches the program as a request to quit: every window shuts down without
+// asking anything, even when the save has to go elsewhere.
+TEST_F(Shutdown, ARequestToQuitRunsEveryWindowsShutdownWithoutAQuestion)
+{
+    QFile blocker(folder.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    BackupFile file;
+    file.readPath = file.writePath = folder.filePath(QStringLiteral("blocker/proxy_backup.txt"));
+    file.fallbackPath = folder.filePath(QStringLiteral("user/proxy_backup.txt"));
+    context = std::make_unique<AppContext>(QStringLiteral("VeltraneTest"), file);
+    context->routeQuitThroughShutdown();
+    frmMain* first = openWindow();
+    frmMain* second = openWindow();
+    context->proxyList()->append(QStringLiteral("10.1.2.3"), QStringLiteral("80"));
+    modProxy::SetConnectionOptions(QString(), QStringLiteral("10.1.2.3:80"));
+
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+
+    EXPECT_TRUE(first->isUnloaded());
+    EXPECT_TRUE(second->isUnloaded());
+    EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_EQ(readFile(file.fallbackPath), QByteArray("10.1.2.3:80\r\n"));
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -1,4 +1,5 @@
 #include "proxy/ProxyListFile.h"
+#include "proxy/SetAsideFile.h"
 
 #include "ProxyListRows.h"
 
@@ -400,6 +401,77 @@ TEST_F(ProxyListFile, KillDuringTheSaveLeavesAWholeFile)
     const auto leftovers = FolderEntries(m_folder).size() - 1;
     std::cout << "kills that left the old file: " << sawOld << ", the new file: " << sawNew
               << "; kills during the write: " << leftovers << "\n";
+}
+
+// --- Lines set aside ----------------------------------------------------------------------------
+
+struct SetAsideCase
+{
+    const char* name;
+    std::string text;
+    std::vector<std::string> expected;
+};
+
+// Every line is either written back as it stood (an entry's text) or set aside; only empty lines,
+// which hold nothing, are neither.
+TEST(CollectSetAsideLines, Table)
+{
+    const SetAsideCase cases[] = {
+        {"proxies stay in the list", "10.1.2.3:80\r\n10.1.2.4:81", {}},
+        {"lines that are not proxies",
+         "host:80\r\n10.1.2.3:80\r\ntypo 10.1.2.3:80\r\n",
+         {"host:80", "typo 10.1.2.3:80"}},
+        {"empty lines hold nothing", "\r\n\r\r\n", {}},
+        {"a line of blanks is kept", "   \r\n", {"   "}},
+        {"extra fields the list drops",
+         "10.1.2.3:80:99\r\n10.1.2.4:81:\r\n",
+         {"10.1.2.3:80:99", "10.1.2.4:81:"}},
+        {"a lone LF inside a line", "10.1.2.3:80\n10.1.2.4:81\r\n", {"10.1.2.3:80\n10.1.2.4:81"}},
+        {"blanks the list keeps", " 10.1.2.3\t: 80 \r\n", {}},
+        {"repeated lines, each time", "x\r\nx\r\n", {"x", "x"}},
+    };
+    for (const SetAsideCase& c : cases) {
+        ProxyList list = ListOf({{"9.9.9.9", "9"}});
+        std::vector<std::string> aside;
+        AppendProxyLines(c.text, list, modFunctions::CollectSetAsideLines(aside, list));
+        EXPECT_EQ(aside, c.expected) << c.name;
+    }
+}
+
+TEST_F(ProxyListFile, SetAsideLinesAreAppendedOnceAndTheFileIsNeverRewritten)
+{
+    using modFunctions::AppendSetAsideLines;
+    const fs::path aside = file("aside.txt");
+    WriteRaw(aside, "old line\r\nhost:80\r\n");
+    struct stat before = {};
+    ASSERT_EQ(::stat(aside.c_str(), &before), 0);
+
+    auto result = AppendSetAsideLines(aside, {"host:80", "new:1", "new:1", "other"});
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.added, 2u);
+    EXPECT_EQ(ReadAll(aside), "old line\r\nhost:80\r\nnew:1\r\nother\r\n");
+    struct stat after = {};
+    ASSERT_EQ(::stat(aside.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "appended in place, not replaced";
+
+    result = AppendSetAsideLines(aside, {"other", "host:80"});
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.added, 0u);
+    EXPECT_EQ(ReadAll(aside), "old line\r\nhost:80\r\nnew:1\r\nother\r\n");
+
+    // A last line without its end is not joined to the first line added.
+    WriteRaw(file("open.txt"), "last");
+    ASSERT_TRUE(AppendSetAsideLines(file("open.txt"), {"x"}).ok);
+    EXPECT_EQ(ReadAll(file("open.txt")), "last\r\nx\r\n");
+
+    ASSERT_TRUE(AppendSetAsideLines(file("new.txt"), {"a b"}).ok);
+    EXPECT_EQ(ReadAll(file("new.txt")), "a b\r\n");
+    ASSERT_TRUE(AppendSetAsideLines(file("none.txt"), {}).ok);
+    EXPECT_FALSE(fs::exists(file("none.txt"))) << "nothing to keep, no file";
+
+    result = AppendSetAsideLines(file("absent/aside.txt"), {"x"});
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("absent"), std::string::npos) << result.error;
 }
 
 } // namespace
