@@ -1,11 +1,8 @@
 #include "app/AppContext.h"
 
 #include "app/frmMain.h"
-<<<<<<< HEAD
 #include "browser/AddressHistory.h"
-=======
 #include "proxy/ProxyListFile.h"
->>>>>>> main
 #include "proxy/ProxyListModel.h"
 #include "proxy/SetAsideFile.h"
 
@@ -52,7 +49,6 @@ bool AppContext::takeStoreNotice()
     return !std::exchange(m_storeNoticeGiven, true);
 }
 
-<<<<<<< HEAD
 bool AppContext::takeFirstProxyReset()
 {
     return !std::exchange(m_firstProxyResetDone, true);
@@ -65,7 +61,8 @@ bool AppContext::isLastOpenWindow(const frmMain* window) const
             return false;
     }
     return true;
-=======
+}
+
 AppContext::ReadReport AppContext::readBackupFile()
 {
     ReadReport report;
@@ -139,7 +136,6 @@ QString AppContext::saveList()
                                     .arg(backup.fallbackPath, QString::fromStdString(rescued.error));
     }
     return message;
->>>>>>> main
 }
 
 void AppContext::registerWindow(frmMain* window)

@@ -30,7 +30,6 @@ public:
     // The note that no desktop proxy store exists is written once per process.
     bool takeStoreNotice();
 
-<<<<<<< HEAD
     // Addresses typed and pages visited, offered by every window's address box.
     AddressHistory* addressHistory() const { return m_addressHistory; }
     // The system proxy is turned off at the load of the first window only: a window a page opens
@@ -39,7 +38,6 @@ public:
     // True when no window but this one is still open (not yet through its shutdown steps): only the
     // last window's shutdown turns the system proxy off.
     bool isLastOpenWindow(const frmMain* window) const;
-=======
     // What reading the backup file had to say: lines for the activity log, and a message for the
     // user when a file could not be read and the list goes elsewhere (empty otherwise).
     struct ReadReport
@@ -54,7 +52,6 @@ public:
     // Saves the list where it belongs, or else to the fallback place. Returns an empty text when it
     // was saved where it belongs, otherwise what happened, in words for the user.
     QString saveList();
->>>>>>> main
 
     void registerWindow(frmMain* window);
     QList<frmMain*> windows() const;
@@ -84,11 +81,8 @@ private:
     ProxyListModel* m_list;
     bool m_backupRead = false;
     bool m_storeNoticeGiven = false;
-<<<<<<< HEAD
     AddressHistory* m_addressHistory;
     bool m_firstProxyResetDone = false;
-=======
     bool m_shuttingDown = false;
->>>>>>> main
     QList<QPointer<frmMain>> m_windows;
 };

@@ -7,10 +7,12 @@
 #include "browser/ForwardingProxy.h"
 #include "browser/WebBrowser.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEnginePage>
 
@@ -136,6 +138,31 @@ TEST_F(Pane, GoLogsTheTextAsTypedAndTheAddressBoxFollowsTheBrowser)
     window->webBrowser1()->Navigate(site.url(QStringLiteral("/two")));
     box->setText(QStringLiteral("half typed"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return box->text() == site.url(QStringLiteral("/two")); }, PageMs));
+}
+
+TEST_F(Pane, PageDialogsShowUntilTheFirstGoAndNeverAfter)
+{
+    site.setPage("/alert", "<html><body><script>alert('from the page');</script>alerting</body></html>");
+    frmMain* window = openLoadedWindow();
+    // Any dialog of the page is modal: note it and close it.
+    int pageDialogs = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++pageDialogs;
+            modal->close();
+        }
+    });
+    closer.start(50);
+
+    window->webBrowser1()->Navigate(site.url(QStringLiteral("/alert")));
+    ASSERT_TRUE(waitForDocument(window, site.url(QStringLiteral("/alert"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageDialogs == 1; }, PageMs)) << "not silent before GO";
+
+    go(window, site.url(QStringLiteral("/alert")));
+    ASSERT_TRUE(waitForDocument(window, site.url(QStringLiteral("/alert"))));
+    QTest::qWait(500);
+    EXPECT_EQ(pageDialogs, 1) << "silent from the first GO on";
 }
 
 TEST_F(Pane, ToolbarStumbleLoadsTheCounterPageAndBackReturnsOnlyWhereThereIsAPage)
