@@ -11,6 +11,7 @@ packages=(
     fonts-wine
     gawk
     clang libclang-rt-14-dev
+    trayer
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProxyState.h"
 #include "proxy/BackupFile.h"
 
 #include <QList>
@@ -24,6 +25,8 @@ public:
     const QString& applicationName() const { return m_applicationName; }
     const BackupFile& backupFile() const { return m_backupFile; }
     ProxyListModel* proxyList() const { return m_list; }
+    // The system proxy as the program last set it, which every window shows.
+    ProxyState* proxyState() const { return m_proxyState; }
 
     // The backup file is read into the shared list by the first window only; later windows show it.
     bool takeBackupRead();
@@ -85,4 +88,5 @@ private:
     bool m_firstProxyResetDone = false;
     bool m_shuttingDown = false;
     QList<QPointer<frmMain>> m_windows;
+    ProxyState* m_proxyState = new ProxyState(this);
 };

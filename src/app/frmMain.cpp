@@ -3,6 +3,8 @@
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
 #include "app/LoadMinimizedOption.h"
+#include "app/ProxyState.h"
+#include "app/ProxySwitcher.h"
 #include "app/StatusBar.h"
 #include "app/Toolbar.h"
 #include "app/frmMainButtons.h"
@@ -11,6 +13,10 @@
 #include "browser/WebBrowser.h"
 #include "controls/vbButton/vbButton.h"
 #include "desktop/MessageBox.h"
+#include "desktop/ProgramResources.h"
+#include "desktop/mod32BitIcon.h"
+#include "desktop/modCenter.h"
+#include "desktop/modSystray.h"
 #include "forms/FormLayout.h"
 #include "proxy/ProxyListModel.h"
 #include "proxy/ProxyListView.h"
@@ -65,6 +71,7 @@ frmMain::frmMain(AppContext* context, QWidget* parent)
     createControls();
     createMenus();
     connectCommands();
+    connectSwitching();
     context->registerWindow(this);
 
     // The normal size, centred; the window is shown maximised.
@@ -250,12 +257,19 @@ void frmMain::connectCommands()
 
 void frmMain::Form_Load()
 {
+    emit loadStep(1);
+    mod32BitIcon::SetWindowIcons(this, QStringLiteral("AAA"), true);
+    emit loadStep(2);
+    m_messageBoxHook->InstallMessageBoxHook();
+
     emit loadStep(3);
     m_log->AddItem(QStringLiteral("Load proxy list.."));
     emit loadStep(4);
     m_log->AddItem(QStringLiteral("=> Current proxy disabled.."));
     emit loadStep(5);
     m_progressBar1->setValue(100);
+    emit loadStep(6);
+    m_tray->AddTrayIcon(trayPicture(), trayTip());
     emit loadStep(7);
     new AddressCompleter(m_context->addressHistory(), m_text1);
     emit loadStep(8);
@@ -277,8 +291,9 @@ void frmMain::Form_Load()
     }
 
     emit loadStep(13);
-    if (m_context->takeFirstProxyReset())
-        modProxy::DisableConnectionProxy(QString());
+    // Only the first window: one a page opens later leaves the proxy the other window shows.
+    if (m_context->takeFirstProxyReset() && modProxy::DisableConnectionProxy(QString()))
+        m_context->proxyState()->noteOff();
     if (!modProxy::HasDesktopStore() && m_context->takeStoreNotice())
         m_log->AddItem(
             QStringLiteral("=> No desktop proxy settings found, only the built-in browser follows.."));
@@ -297,13 +312,18 @@ void frmMain::Form_Unload(bool mayAsk)
         return;
     m_unloaded = true;
 
+    emit unloadStep(1);
+    m_messageBoxHook->RemoveMessageBoxHook();
     emit unloadStep(2);
     // The program never leaves the system proxy switched on when it ends; while another window
     // is open, that window still shows the proxy in use, so it stays.
-    if (m_context->isLastOpenWindow(this))
-        modProxy::DisableConnectionProxy(QString());
+    if (m_context->isLastOpenWindow(this) && modProxy::DisableConnectionProxy(QString()))
+        m_context->proxyState()->noteOff();
     emit unloadStep(3);
     WriteProxyFile(mayAsk);
+    emit unloadStep(4);
+    if (m_tray->isAdded())
+        m_tray->RemoveTrayIcon();
 }
 
 void frmMain::closeQuietly()
@@ -434,4 +454,145 @@ void frmMain::RemoveAll()
 void frmMain::ShowListMenu(const QPoint& globalPos)
 {
     m_mnuListview->popup(globalPos);
+}
+
+// ---- Switching the system proxy ----
+
+void frmMain::connectSwitching()
+{
+    m_imgDisabled = ProgramResources::Picture(QStringLiteral("imgDisabled"));
+    m_imgEnabled = ProgramResources::Picture(QStringLiteral("imgEnabled"));
+    m_tray = new modSystray(this, m_mnuSystray, m_mnuSetProxy);
+    m_messageBoxHook = new modCenter(this);
+    m_switcher = std::make_unique<ProxySwitcher>(m_context, m_log, m_tray);
+
+    connect(m_command1, &vbButton::Click, this, &frmMain::Command1_Click);
+    connect(m_command4, &vbButton::Click, this, &frmMain::Command4_Click);
+    connect(m_command5, &vbButton::Click, this, &frmMain::Command5_Click);
+    connect(m_mnuUseProxy, &QAction::triggered, this, &frmMain::UseSelectedProxy);
+    connect(m_lstView, &ProxyListView::DblClick, this, &frmMain::UseSelectedProxy);
+    connect(m_mnuSetRandom, &QAction::triggered, this, &frmMain::SetRandomProxy);
+    connect(m_mnuDisableProxy1, &QAction::triggered, this, &frmMain::TurnProxyOff);
+    connect(m_mnuDisableProxy2, &QAction::triggered, this, &frmMain::TurnProxyOff);
+    connect(m_mnuSetProxy, &QAction::triggered, this, &frmMain::mnuSetProxy_Click);
+    connect(m_timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
+
+    // Any window's command changes the one system proxy: every window shows it.
+    connect(m_context->proxyState(), &ProxyState::changed, this, &frmMain::ShowProxyState);
+    ShowProxyState();
+}
+
+QWidget* frmMain::command1() const
+{
+    return m_command1;
+}
+
+QWidget* frmMain::command4() const
+{
+    return m_command4;
+}
+
+QWidget* frmMain::command5() const
+{
+    return m_command5;
+}
+
+void frmMain::Command1_Click()
+{
+    m_command1->setEnabled(false);
+    m_command4->setEnabled(true);
+    m_log->AddItem(QStringLiteral("=> Ready use proxy.."));
+    UseSelectedProxy();
+}
+
+void frmMain::Command4_Click()
+{
+    m_command1->setEnabled(true);
+    m_command4->setEnabled(false);
+    m_log->AddItem(QStringLiteral("=> Disable proxy.."));
+    m_timer1->stop();
+    wb_Navigate2(QStringLiteral("about:blank"));
+    TurnProxyOff();
+}
+
+void frmMain::Command5_Click()
+{
+    m_log->AddItem(QStringLiteral("=> Starting random proxy.."));
+    SetRandomProxy();
+}
+
+void frmMain::UseSelectedProxy()
+{
+    wb_NavigateCounterPage();
+    m_switcher->UseProxyAt(m_lstView->selectedItem());
+}
+
+void frmMain::SetRandomProxy()
+{
+    m_switcher->SetRandomProxy();
+}
+
+void frmMain::TurnProxyOff()
+{
+    m_switcher->TurnProxyOff();
+}
+
+void frmMain::ShowProxyState()
+{
+    const ProxyState* state = m_context->proxyState();
+    const bool inUse = state->inUse();
+    m_statusBar->setPanelText(1, inUse ? QStringLiteral("Current Proxy: ") + state->proxyText()
+                                       : QStringLiteral("Current Proxy: Disabled"));
+    m_mnuDisableProxy1->setEnabled(inUse);
+    m_mnuDisableProxy2->setEnabled(inUse);
+    m_tray->ModifyTrayIcon(trayPicture(), trayTip());
+    // The tooltip once a balloon is taken down.
+    m_tray->setTrayTipText(inUse ? QStringLiteral("Proxy - ") + state->proxyText()
+                                 : QStringLiteral("Proxy - Disabled"));
+}
+
+const QIcon& frmMain::trayPicture() const
+{
+    return m_context->proxyState()->inUse() ? m_imgEnabled : m_imgDisabled;
+}
+
+QString frmMain::trayTip() const
+{
+    const ProxyState* state = m_context->proxyState();
+    return state->inUse() ? QStringLiteral("Proxy - ") + state->proxyText()
+                          : QStringLiteral("Veltrane - Disabled");
+}
+
+void frmMain::mnuSetProxy_Click()
+{
+    // The item has already flipped its check mark, which was set as the menu opened: checked means
+    // the window was in the normal state.
+    const bool wasNormal = !m_mnuSetProxy->isChecked();
+    if (wasNormal) {
+        setWindowState((windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
+        hide();
+    } else {
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        show();
+    }
+}
+
+void frmMain::Timer1_Timer()
+{
+    // A single rotation to a random proxy; no command starts this timer.
+    if (m_timer1->interval() == 60000)
+        SetRandomProxy();
+    m_timer1->stop();
+}
+
+// ---- The hidden browser `wb`: pages load in it unseen; nothing waits for them ----
+
+void frmMain::wb_NavigateCounterPage()
+{
+    m_wb->Navigate2(WebAddresses::CounterPage(m_context->applicationName()));
+}
+
+void frmMain::wb_Navigate2(const QString& url)
+{
+    m_wb->Navigate2(url);
 }

@@ -3,10 +3,14 @@
 #include "app/CommonDialog.h"
 #include "browser/ProgressRange.h"
 
+#include <QIcon>
 #include <QMainWindow>
+
+#include <memory>
 
 class ActivityLog;
 class AppContext;
+class ProxySwitcher;
 class ProxyListModel;
 class ProxyListView;
 class QAction;
@@ -21,6 +25,8 @@ class StatusBar;
 class Toolbar;
 class WebBrowser;
 class vbButton;
+class modCenter;
+class modSystray;
 
 // The main window: the browser pane on the left, the proxy side on the right, the status bar below,
 // four popup menus and the hidden activity log.
@@ -51,6 +57,22 @@ public:
     QMenu* mnuSystray() const { return m_mnuSystray; }
     WebBrowser* webBrowser1() const { return m_webBrowser1; }
     WebBrowser* wb() const { return m_wb; }
+
+    // Switching the system proxy: the Start, Stop and "[Random Proxy]" buttons and the commands.
+    void Command1_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void UseSelectedProxy();
+    void SetRandomProxy();
+    void TurnProxyOff();
+
+    modSystray* tray() const { return m_tray; }
+    QWidget* command1() const;
+    QWidget* command4() const;
+    QWidget* command5() const;
+    // The tray pictures for proxy off and proxy on.
+    const QIcon& imgDisabled() const { return m_imgDisabled; }
+    const QIcon& imgEnabled() const { return m_imgEnabled; }
 
     // Commands of the proxy list.
     void LoadProxyList();
@@ -91,9 +113,14 @@ private:
     void WebBrowser1_NavigateError();
     void WebBrowser1_CommandStateChange();
     void WebBrowser1_ProgressChange(int progress, int progressMax);
-    void showNavigationErrorNotice();
-    void runStopCommand();
-    void showProxyStateOf(const frmMain* other);
+    void connectSwitching();
+    void ShowProxyState();
+    const QIcon& trayPicture() const;
+    QString trayTip() const;
+    void mnuSetProxy_Click();
+    void Timer1_Timer();
+    void wb_NavigateCounterPage();
+    void wb_Navigate2(const QString& url);
 
     AppContext* m_context;
     ProxyListModel* m_list;
@@ -145,4 +172,11 @@ private:
     QAction* m_mnuSetRandom = nullptr;
     QAction* m_mnuDisableProxy2 = nullptr;
     QAction* m_mnuExit1 = nullptr;
+
+    // Tray icon, centred dialogs and the switching commands.
+    QIcon m_imgDisabled;
+    QIcon m_imgEnabled;
+    modSystray* m_tray = nullptr;
+    modCenter* m_messageBoxHook = nullptr;
+    std::unique_ptr<ProxySwitcher> m_switcher;
 };

@@ -4,13 +4,12 @@
 
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
-#include "app/StatusBar.h"
 #include "browser/AddressHistory.h"
 #include "browser/BlockedAddress.h"
 #include "browser/WebAddresses.h"
 #include "browser/WebBrowser.h"
 #include "desktop/MessageBox.h"
-#include "proxy/system/modProxy.h"
+#include "desktop/modSystray.h"
 
 #include "controls/vbButton/vbButton.h"
 #include <QAction>
@@ -65,20 +64,10 @@ void frmMain::WebBrowser1_NewWindow2(WebBrowser*& ppDisp, bool& cancel)
     // A complete main window of its own, over the one list of the process.
     auto* window = new frmMain(m_context);
     window->Form_Load();
-    window->showProxyStateOf(this);
     window->m_webBrowser1->setRegisterAsBrowser(true);
     ppDisp = window->m_webBrowser1;
     if (!window->isVisible())
         window->showMaximized();
-}
-
-void frmMain::showProxyStateOf(const frmMain* other)
-{
-    // A window opened later leaves the system proxy as it is, so it shows what the other shows.
-    m_statusBar->setPanelText(1, other->m_statusBar->panelText(1));
-    m_mnuDisableProxy1->setEnabled(other->m_mnuDisableProxy1->isEnabled());
-    m_mnuDisableProxy2->setEnabled(other->m_mnuDisableProxy2->isEnabled());
-    m_command4->setEnabled(other->m_command4->isEnabled());
 }
 
 void frmMain::WebBrowser1_DocumentComplete()
@@ -90,21 +79,12 @@ void frmMain::WebBrowser1_DocumentComplete()
 
 void frmMain::WebBrowser1_NavigateError()
 {
-    showNavigationErrorNotice();
+    m_tray->ShowBalloon(modSystray::NIIF_INFO, QStringLiteral("Proxy Error"),
+                        QStringLiteral("Veltrane - Internet Connection Error"));
+    m_tray->setTrayTipText(QStringLiteral("Veltrane - Navigation Error"));
     m_command1->setEnabled(true);
     m_command4->setEnabled(false);
-    runStopCommand();
-}
-
-void frmMain::showNavigationErrorNotice()
-{
-    // The tray shows the balloon "Proxy Error" / "Veltrane - Internet Connection Error" and keeps
-    // "Veltrane - Navigation Error" as its tooltip.
-}
-
-void frmMain::runStopCommand()
-{
-    modProxy::DisableConnectionProxy(QString());
+    Command4_Click();
 }
 
 void frmMain::WebBrowser1_CommandStateChange()

@@ -297,7 +297,7 @@ TEST_F(Shutdown, EveryWayOutTurnsTheProxyOffAndSavesTheList)
         way.close(window);
 
         EXPECT_TRUE(window->isUnloaded());
-        EXPECT_EQ(steps, (std::vector<int>{2, 3}));
+        EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4}));
         EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy()) << "never left on at exit";
         EXPECT_EQ(readBackup(), QByteArray("10.1.2.3:80\r\n10.1.2.4:8080\r\n"));
     }

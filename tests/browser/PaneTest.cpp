@@ -6,6 +6,8 @@
 
 #include "browser/ForwardingProxy.h"
 #include "browser/WebBrowser.h"
+#include "desktop/modSystray.h"
+#include "proxy/ProxyListView.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -83,43 +85,110 @@ protected:
 
     static QStringList logLines(frmMain* window) { return window->log()->lines(); }
 
+    // "Use Selected Proxy" on a list entry.
+    static void useEntry(frmMain* window, int row)
+    {
+        ProxyListView* view = window->lstView();
+        view->selectionModel()->setCurrentIndex(
+            view->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        window->UseSelectedProxy();
+    }
+
+    // Watches a navigation error's reaction: what the tray held when the Stop command began (its
+    // first log line), and what every place shows once it has run.
+    class StopWatch
+    {
+    public:
+        explicit StopWatch(frmMain* window) : m_window(window)
+        {
+            QObject::connect(window->log()->model(), &QAbstractItemModel::rowsInserted, window, [this] {
+                if (!m_stopped && logLines(m_window).contains(QStringLiteral("=> Disable proxy.."))) {
+                    m_stopped = true;
+                    m_balloonAtStop = m_window->tray()->balloon();
+                    m_tipAtStop = m_window->tray()->TrayTipText();
+                }
+            });
+        }
+
+        bool stopped() const { return m_stopped; }
+
+        void expectTheErrorReaction() const
+        {
+            ASSERT_TRUE(m_stopped) << "the Stop command ran";
+            EXPECT_EQ(m_balloonAtStop.title, QStringLiteral("Proxy Error"));
+            EXPECT_EQ(m_balloonAtStop.text, QStringLiteral("Veltrane - Internet Connection Error"));
+            EXPECT_EQ(m_balloonAtStop.iconFlags, modSystray::NIIF_INFO);
+            EXPECT_EQ(m_tipAtStop, QStringLiteral("Veltrane - Navigation Error"));
+            // The Stop command's own reports follow once it has turned the proxy off.
+            EXPECT_EQ(m_window->tray()->balloon().title, QStringLiteral("Proxy Disabled"));
+            EXPECT_EQ(m_window->statusBar()->panelText(1), QStringLiteral("Current Proxy: Disabled"));
+            EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
+            EXPECT_TRUE(m_window->command1()->isEnabled());
+            EXPECT_FALSE(m_window->command4()->isEnabled());
+        }
+
+    private:
+        frmMain* m_window;
+        bool m_stopped = false;
+        modSystray::Balloon m_balloonAtStop;
+        QString m_tipAtStop;
+    };
+
     LoopbackHttpServer site;
     QHash<frmMain*, QStringList> completed;
 };
 
 TEST_F(Pane, ThePageAfterASwitchGoesThroughTheNewProxyAndAfterTurningOffGoesDirectAndFails)
 {
-    LoopbackHttpServer proxy;
+    LoopbackHttpServer proxy, other;
     proxy.setPage("/", "<html><body>through the proxy</body></html>");
+    other.setPage("/next", "<html><body>through the other proxy</body></html>");
+    appContext().proxyList()->append(QStringLiteral("127.0.0.1"), QString::number(proxy.port()));
+    appContext().proxyList()->append(QStringLiteral("127.0.0.1"), QString::number(other.port()));
     frmMain* window = openLoadedWindow();
     QSignalSpy errors(window->webBrowser1(), &WebBrowser::NavigateError);
 
-    ASSERT_TRUE(modProxy::SetConnectionOptions(QString(), proxy.hostAndPort()));
+    useEntry(window, 0);
     go(window, QStringLiteral("http://veltrane.test/"));
     ASSERT_TRUE(waitForDocument(window, QStringLiteral("http://veltrane.test/")));
     EXPECT_EQ(proxy.requestsFor("GET http://veltrane.test/ HTTP/1.1"), 1);
     EXPECT_TRUE(errors.isEmpty());
 
-    // A second proxy right away: the very next page goes there, not to the first one.
-    LoopbackHttpServer other;
-    other.setPage("/next", "<html><body>through the other proxy</body></html>");
-    ASSERT_TRUE(modProxy::SetConnectionOptions(QString(), other.hostAndPort()));
+    // The other proxy right away: the very next page goes there, not to the first one.
+    useEntry(window, 1);
     go(window, QStringLiteral("http://veltrane.test/next"));
     ASSERT_TRUE(waitForDocument(window, QStringLiteral("http://veltrane.test/next")));
     EXPECT_EQ(other.requestsFor("GET http://veltrane.test/next HTTP/1.1"), 1);
     EXPECT_EQ(proxy.requestsFor("/next"), 0);
 
-    ASSERT_TRUE(modProxy::DisableConnectionProxy(QString()));
-    modProxy::MemoryStoreState().reset();
+    window->TurnProxyOff();
+    const StopWatch stop(window);
     go(window, QStringLiteral("http://veltrane.test/again"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, PageMs));
     EXPECT_EQ(proxy.requestsFor("/again") + other.requestsFor("/again"), 0)
         << "the request after turning off went direct";
-    // The failure runs the turn-off once more.
-    EXPECT_GE(modProxy::MemoryStoreState().applyCount, 1);
+    stop.expectTheErrorReaction();
+}
+
+TEST_F(Pane, APageThatCannotBeReachedThroughTheProxyTurnsItOff)
+{
+    quint16 closedPort = 0;
+    {
+        LoopbackHttpServer gone;
+        closedPort = gone.port();
+    }
+    appContext().proxyList()->append(QStringLiteral("127.0.0.1"), QString::number(closedPort));
+    frmMain* window = openLoadedWindow();
+    useEntry(window, 0);
+    ASSERT_TRUE(modProxy::MemoryStoreState().usesProxy());
+    ASSERT_EQ(window->statusBar()->panelText(1),
+              QStringLiteral("Current Proxy: 127.0.0.1:%1").arg(closedPort));
+
+    const StopWatch stop(window);
+    go(window, QStringLiteral("http://veltrane.test/"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stop.stopped(); }, PageMs));
+    stop.expectTheErrorReaction();
     EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
-    EXPECT_TRUE(child<vbButton>(window, "Command1")->isEnabled());
-    EXPECT_FALSE(child<vbButton>(window, "Command4")->isEnabled());
 }
 
 TEST_F(Pane, GoLogsTheTextAsTypedAndTheAddressBoxFollowsTheBrowser)
@@ -301,10 +370,10 @@ TEST_F(Pane, ALinkWithATargetOpensASecondMainWindowOverTheSameList)
     first->webBrowser1()->Navigate(site.url(QStringLiteral("/opener")));
     ASSERT_TRUE(waitForDocument(first, site.url(QStringLiteral("/opener"))));
 
-    // What the switching commands show while a proxy is in use.
-    first->statusBar()->setPanelText(1, QStringLiteral("Current Proxy: 127.0.0.1:3128"));
-    action(first, "mnuDisableProxy1")->setEnabled(true);
-    action(first, "mnuDisableProxy2")->setEnabled(true);
+    LoopbackHttpServer relay;
+    appContext().proxyList()->append(QStringLiteral("127.0.0.1"), QString::number(relay.port()));
+    const QString relayEntry = QStringLiteral("127.0.0.1:%1").arg(relay.port());
+    useEntry(first, 1); // a proxy in use while the page opens its window
 
     clickInPage(first, "out");
     ASSERT_TRUE(QTest::qWaitFor([&] { return appContext().windows().size() == 2; }, PageMs));
@@ -318,18 +387,19 @@ TEST_F(Pane, ALinkWithATargetOpensASecondMainWindowOverTheSameList)
         PageMs));
     EXPECT_TRUE(second->webBrowser1()->RegisterAsBrowser());
     EXPECT_TRUE(second->isVisible());
-    EXPECT_EQ(appContext().proxyList()->count(), 1) << "the backup file is not read a second time";
-    EXPECT_EQ(second->statusBar()->panelText(1), QStringLiteral("Current Proxy: 127.0.0.1:3128"));
+    EXPECT_EQ(appContext().proxyList()->count(), 2) << "the backup file is not read a second time";
+    EXPECT_TRUE(modProxy::MemoryStoreState().usesProxy()) << "the second window's load leaves it on";
+    EXPECT_EQ(second->statusBar()->panelText(1), QStringLiteral("Current Proxy: ") + relayEntry);
     EXPECT_TRUE(action(second, "mnuDisableProxy1")->isEnabled());
     EXPECT_TRUE(action(second, "mnuDisableProxy2")->isEnabled());
 
     // A change made in either window survives the other's close.
     appContext().proxyList()->append("10.1.2.2", "81");
     second->close();
-    EXPECT_EQ(readBackup(), QByteArray("10.1.2.1:80\r\n10.1.2.2:81\r\n"));
+    EXPECT_EQ(readBackup(), "10.1.2.1:80\r\n" + relayEntry.toLatin1() + "\r\n10.1.2.2:81\r\n");
     appContext().proxyList()->append("10.1.2.3", "82");
     first->close();
-    EXPECT_EQ(readBackup(), QByteArray("10.1.2.1:80\r\n10.1.2.2:81\r\n10.1.2.3:82\r\n"));
+    EXPECT_EQ(readBackup(), "10.1.2.1:80\r\n" + relayEntry.toLatin1() + "\r\n10.1.2.2:81\r\n10.1.2.3:82\r\n");
 }
 
 TEST_F(Pane, OnlyTheLastWindowToCloseTurnsTheSystemProxyOff)

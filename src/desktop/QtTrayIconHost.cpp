@@ -1,0 +1,96 @@
+#include "desktop/QtTrayIconHost.h"
+
+#include "desktop/modSystray.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+QSystemTrayIcon::MessageIcon messageIcon(int iconFlags)
+{
+    switch (iconFlags) {
+    case modSystray::NIIF_INFO:
+        return QSystemTrayIcon::Information;
+    case modSystray::NIIF_WARNING:
+        return QSystemTrayIcon::Warning;
+    case modSystray::NIIF_ERROR:
+        return QSystemTrayIcon::Critical;
+    default:
+        return QSystemTrayIcon::NoIcon;
+    }
+}
+
+// Qt's own balloon, used where the tray is an XEmbed one; a desktop notification server shows the
+// others and takes them down by itself.
+bool ownBalloonShown()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window->inherits("QBalloonTip") && window->isVisible();
+    });
+}
+
+} // namespace
+
+QtTrayIconHost::QtTrayIconHost(QObject* parent) : QObject(parent)
+{
+    connect(&m_icon, &QSystemTrayIcon::activated, this, &QtTrayIconHost::activated);
+    connect(&m_icon, &QSystemTrayIcon::messageClicked, this,
+            [this] { notify(modSystray::NIN_BALLOONUSERCLICK); });
+}
+
+bool QtTrayIconHost::add(const QIcon& icon, const QString& tip)
+{
+    m_icon.setIcon(icon);
+    m_icon.setToolTip(tip);
+    // Without a notification area the icon is not added, and not added later either.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return false;
+    m_icon.show();
+    return m_icon.isVisible();
+}
+
+void QtTrayIconHost::modify(const QIcon& icon, const QString& tip)
+{
+    m_icon.setIcon(icon);
+    m_icon.setToolTip(tip);
+    if (ownBalloonShown())
+        m_icon.showMessage(QString(), QString(), QSystemTrayIcon::NoIcon); // empty: takes it down
+}
+
+void QtTrayIconHost::showMessage(const QString& title, const QString& text, int iconFlags, int milliseconds)
+{
+    if (!m_icon.isVisible())
+        return;
+    m_icon.showMessage(title, text, messageIcon(iconFlags), milliseconds);
+    notify(modSystray::NIN_BALLOONSHOW);
+}
+
+void QtTrayIconHost::hideMessage(const QString& tip)
+{
+    m_icon.setToolTip(tip);
+    if (ownBalloonShown())
+        m_icon.showMessage(QString(), QString(), QSystemTrayIcon::NoIcon);
+}
+
+void QtTrayIconHost::remove()
+{
+    m_icon.hide();
+}
+
+void QtTrayIconHost::activated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::Trigger)
+        notify(modSystray::WM_LBUTTONDOWN);
+    else if (reason == QSystemTrayIcon::Context)
+        notify(modSystray::WM_RBUTTONUP);
+}
+
+void QtTrayIconHost::notify(int message)
+{
+    if (m_notify)
+        m_notify(message);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+// Centres every standard dialog of the program (message boxes, the file dialog, input and progress
+// dialogs) on the primary screen as it is shown, wherever and in whatever state its owner is. Each
+// main window installs one while it is loaded; centring twice gives the same place, so several
+// installed at once agree.
+class modCenter final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit modCenter(QObject* parent = nullptr);
+    ~modCenter() override;
+
+    void InstallMessageBoxHook();
+    void RemoveMessageBoxHook();
+    bool isInstalled() const { return m_installed; }
+
+    static bool IsStandardDialog(const QObject* object);
+    // Moves the window so that its frame is centred on the whole primary screen.
+    static void CentreOnPrimaryScreen(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_installed = false;
+    // Dialogs that were shown but are still settling their size: a message box fixes its size only
+    // in its own show handler, after this filter has seen the show.
+    QList<QPointer<QWidget>> m_settling;
+};
