@@ -1,6 +1,7 @@
 #include "app/AppContext.h"
 
 #include "app/frmMain.h"
+#include "browser/AddressHistory.h"
 #include "proxy/ProxyListFile.h"
 #include "proxy/ProxyListModel.h"
 #include "proxy/SetAsideFile.h"
@@ -28,7 +29,7 @@ QString whereItGoes(const QString& writePath)
 
 AppContext::AppContext(QString applicationName, BackupFile backupFile, QObject* parent)
     : QObject(parent), m_applicationName(std::move(applicationName)), m_backupFile(std::move(backupFile)),
-      m_list(new ProxyListModel(this))
+      m_list(new ProxyListModel(this)), m_addressHistory(new AddressHistory(this))
 {}
 
 bool AppContext::takeBackupRead()
@@ -39,6 +40,20 @@ bool AppContext::takeBackupRead()
 bool AppContext::takeStoreNotice()
 {
     return !std::exchange(m_storeNoticeGiven, true);
+}
+
+bool AppContext::takeFirstProxyReset()
+{
+    return !std::exchange(m_firstProxyResetDone, true);
+}
+
+bool AppContext::isLastOpenWindow(const frmMain* window) const
+{
+    for (const frmMain* other : windows()) {
+        if (other != window && !other->isUnloaded())
+            return false;
+    }
+    return true;
 }
 
 AppContext::ReadReport AppContext::readBackupFile()

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class AddressHistory;
 class ProxyListModel;
 class frmMain;
 
@@ -33,6 +34,14 @@ public:
     // The note that no desktop proxy store exists is written once per process.
     bool takeStoreNotice();
 
+    // Addresses typed and pages visited, offered by every window's address box.
+    AddressHistory* addressHistory() const { return m_addressHistory; }
+    // The system proxy is turned off at the load of the first window only: a window a page opens
+    // later must not turn off a proxy the other window shows as in use.
+    bool takeFirstProxyReset();
+    // True when no window but this one is still open (not yet through its shutdown steps): only the
+    // last window's shutdown turns the system proxy off.
+    bool isLastOpenWindow(const frmMain* window) const;
     // What reading the backup file had to say: lines for the activity log, and a message for the
     // user when a file could not be read and the list goes elsewhere (empty otherwise).
     struct ReadReport
@@ -80,6 +89,8 @@ private:
     ProxyListModel* m_list;
     bool m_backupRead = false;
     bool m_storeNoticeGiven = false;
+    AddressHistory* m_addressHistory;
+    bool m_firstProxyResetDone = false;
     bool m_shuttingDown = false;
     QList<QPointer<frmMain>> m_windows;
     ProxyState* m_proxyState = new ProxyState(this);

@@ -1,12 +1,27 @@
 #include "app/Toolbar.h"
 
+#include "app/ToolbarButton.h"
 #include "forms/FormLayout.h"
 
-#include <QStyle>
-#include <QToolButton>
+#include <QBitmap>
+#include <QIcon>
+#include <QPixmap>
+
+namespace {
+
+// A 24 x 24 picture of the toolbar, its magenta made see-through.
+QIcon toolbarPicture(const char* name)
+{
+    QPixmap picture(QStringLiteral(":/toolbar/%1.bmp").arg(QLatin1String(name)));
+    picture.setMask(picture.createMaskFromColor(QColor(255, 0, 255)));
+    return QIcon(picture);
+}
+
+} // namespace
 
 Toolbar::Toolbar(QWidget* parent) : QWidget(parent)
 {
+    Q_INIT_RESOURCE(toolbar); // the pictures live in a static library
     setObjectName(QStringLiteral("JCToolbar1"));
     setAutoFillBackground(true);
 
@@ -14,30 +29,28 @@ Toolbar::Toolbar(QWidget* parent) : QWidget(parent)
     {
         const char* key;
         int left, top, width, height;
-        QStyle::StandardPixmap picture; // none for the two menu buttons
+        const char* picture; // none for the two menu buttons
     };
-    constexpr QStyle::StandardPixmap None = QStyle::SP_CustomBase;
     const Button buttons[] = {
-        {"File", 2, 2, 37, 21, None},
-        {"Options", 41, 2, 58, 21, None},
-        {"Back", 101, 2, 50, 24, QStyle::SP_ArrowBack},
-        {"Forward", 153, 2, 68, 24, QStyle::SP_ArrowForward},
-        {"Refresh", 223, 2, 66, 24, QStyle::SP_BrowserReload},
-        {"Stop", 291, 2, 50, 24, QStyle::SP_BrowserStop},
-        {"Stumble", 343, 2, 66, 24, QStyle::SP_CommandLink},
+        {"File", 2, 2, 37, 21, nullptr},        {"Options", 41, 2, 58, 21, nullptr},
+        {"Back", 101, 2, 50, 24, "back"},       {"Forward", 153, 2, 68, 24, "forward"},
+        {"Refresh", 223, 2, 66, 24, "refresh"}, {"Stop", 291, 2, 50, 24, "stop"},
+        {"Stumble", 343, 2, 66, 24, "stumble"},
     };
     for (const Button& b : buttons) {
         const QString key = QString::fromLatin1(b.key);
-        auto* button = new QToolButton(this);
+        auto* button = new ToolbarButton(this);
         button->setObjectName(key);
         button->setText(key);
         button->setAutoRaise(true);
         button->setFont(FormFont(QStringLiteral("Tahoma"), 8.25, false));
         button->setGeometry(b.left, b.top, b.width, b.height);
-        if (b.picture != None) {
-            button->setIcon(style()->standardIcon(b.picture));
-            button->setIconSize(QSize(16, 16));
+        if (b.picture) {
+            // The caption also shows as the tooltip, should a large font not fit it beside the picture.
+            button->setIcon(toolbarPicture(b.picture));
+            button->setIconSize(QSize(24, 24));
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            button->setToolTip(key);
         }
         connect(button, &QToolButton::clicked, this, [this, key] { emit ButtonClick(key); });
     }

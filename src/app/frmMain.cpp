@@ -8,6 +8,9 @@
 #include "app/StatusBar.h"
 #include "app/Toolbar.h"
 #include "app/frmMainButtons.h"
+#include "browser/AddressCompleter.h"
+#include "browser/WebAddresses.h"
+#include "browser/WebBrowser.h"
 #include "controls/vbButton/vbButton.h"
 #include "desktop/MessageBox.h"
 #include "desktop/ProgramResources.h"
@@ -129,12 +132,13 @@ void frmMain::createBrowserPane(QWidget* area)
     m_cmdGo = makeButton(QStringLiteral("cmdGo"), m_frame1);
     PlaceInTwips(m_cmdGo, 9960, 120, 1455, 375);
 
-    m_webBrowser1 = new QFrame(area);
+    m_webBrowser1 = new WebBrowser(area);
     m_webBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    m_webBrowser1->setFrameShape(QFrame::StyledPanel);
-    m_webBrowser1->setAutoFillBackground(true);
-    m_webBrowser1->setBackgroundRole(QPalette::Base);
     PlaceInTwips(m_webBrowser1, 120, 1080, 11535, 8775);
+    m_wb = new WebBrowser(area);
+    m_wb->setObjectName(QStringLiteral("wb"));
+    m_wb->setGeometry(0, 0, 1, 1);
+    m_wb->hide();
 
     m_progressBar1 = new QProgressBar(area);
     m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -226,6 +230,7 @@ void frmMain::createMenus()
 void frmMain::connectCommands()
 {
     connect(m_toolbar, &Toolbar::ButtonClick, this, &frmMain::Toolbar_ButtonClick);
+    connectBrowserPane();
 
     connect(m_mnuExit, &QAction::triggered, this, &QWidget::close);
     connect(m_mnuExit1, &QAction::triggered, this, &QWidget::close);
@@ -265,6 +270,10 @@ void frmMain::Form_Load()
     m_progressBar1->setValue(100);
     emit loadStep(6);
     m_tray->AddTrayIcon(trayPicture(), trayTip());
+    emit loadStep(7);
+    new AddressCompleter(m_context->addressHistory(), m_text1);
+    emit loadStep(8);
+    m_webBrowser1->Navigate(WebAddresses::CounterPage(m_context->applicationName()));
     emit loadStep(9);
     m_text1->setText(QStringLiteral("=> Checking connection to host.."));
     emit loadStep(10);
@@ -282,7 +291,8 @@ void frmMain::Form_Load()
     }
 
     emit loadStep(13);
-    if (modProxy::DisableConnectionProxy(QString()))
+    // Only the first window: one a page opens later leaves the proxy the other window shows.
+    if (m_context->takeFirstProxyReset() && modProxy::DisableConnectionProxy(QString()))
         m_context->proxyState()->noteOff();
     if (!modProxy::HasDesktopStore() && m_context->takeStoreNotice())
         m_log->AddItem(
@@ -305,8 +315,9 @@ void frmMain::Form_Unload(bool mayAsk)
     emit unloadStep(1);
     m_messageBoxHook->RemoveMessageBoxHook();
     emit unloadStep(2);
-    // The program never leaves the system proxy switched on when it ends.
-    if (modProxy::DisableConnectionProxy(QString()))
+    // The program never leaves the system proxy switched on when it ends; while another window
+    // is open, that window still shows the proxy in use, so it stays.
+    if (m_context->isLastOpenWindow(this) && modProxy::DisableConnectionProxy(QString()))
         m_context->proxyState()->noteOff();
     emit unloadStep(3);
     WriteProxyFile(mayAsk);
@@ -376,6 +387,16 @@ void frmMain::Toolbar_ButtonClick(const QString& key)
         m_mnuFile->popup(QCursor::pos());
     else if (key == QLatin1String("Options"))
         m_mnuOptions->popup(QCursor::pos());
+    else if (key == QLatin1String("Back"))
+        m_webBrowser1->GoBack();
+    else if (key == QLatin1String("Forward"))
+        m_webBrowser1->GoForward();
+    else if (key == QLatin1String("Refresh"))
+        m_webBrowser1->Refresh();
+    else if (key == QLatin1String("Stop"))
+        m_webBrowser1->Stop();
+    else if (key == QLatin1String("Stumble"))
+        m_webBrowser1->Navigate(WebAddresses::CounterPage(m_context->applicationName()));
 }
 
 void frmMain::LoadProxyList()
@@ -566,9 +587,12 @@ void frmMain::Timer1_Timer()
 
 // ---- The hidden browser `wb`: pages load in it unseen; nothing waits for them ----
 
-void frmMain::wb_NavigateCounterPage() {}
+void frmMain::wb_NavigateCounterPage()
+{
+    m_wb->Navigate2(WebAddresses::CounterPage(m_context->applicationName()));
+}
 
 void frmMain::wb_Navigate2(const QString& url)
 {
-    Q_UNUSED(url);
+    m_wb->Navigate2(url);
 }

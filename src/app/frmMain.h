@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommonDialog.h"
+#include "browser/ProgressRange.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -22,6 +23,7 @@ class QProgressBar;
 class QTimer;
 class StatusBar;
 class Toolbar;
+class WebBrowser;
 class vbButton;
 class modCenter;
 class modSystray;
@@ -53,6 +55,8 @@ public:
     QMenu* mnuOptions() const { return m_mnuOptions; }
     QMenu* mnuListview() const { return m_mnuListview; }
     QMenu* mnuSystray() const { return m_mnuSystray; }
+    WebBrowser* webBrowser1() const { return m_webBrowser1; }
+    WebBrowser* wb() const { return m_wb; }
 
     // Switching the system proxy: the Start, Stop and "[Random Proxy]" buttons and the commands.
     void Command1_Click();
@@ -99,6 +103,16 @@ private:
     void ShowListMenu(const QPoint& globalPos);
     void Toolbar_ButtonClick(const QString& key);
 
+    // The browser pane and its reactions (frmMainPane.cpp).
+    void connectBrowserPane();
+    void cmdGo_Click();
+    void chk_Click();
+    void WebBrowser1_BeforeNavigate2(const QString& url, bool& cancel);
+    void WebBrowser1_NewWindow2(WebBrowser*& ppDisp, bool& cancel);
+    void WebBrowser1_DocumentComplete();
+    void WebBrowser1_NavigateError();
+    void WebBrowser1_CommandStateChange();
+    void WebBrowser1_ProgressChange(int progress, int progressMax);
     void connectSwitching();
     void ShowProxyState();
     const QIcon& trayPicture() const;
@@ -120,8 +134,9 @@ private:
     QLabel* m_label1 = nullptr;
     QLineEdit* m_text1 = nullptr;
     vbButton* m_cmdGo = nullptr;
-    QFrame* m_webBrowser1 = nullptr;
+    WebBrowser* m_webBrowser1 = nullptr;
     QProgressBar* m_progressBar1 = nullptr;
+    WebBrowser* m_wb = nullptr; // never shown; its events change nothing
 
     // Proxy side.
     QGroupBox* m_frame2 = nullptr;

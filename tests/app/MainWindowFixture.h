@@ -4,6 +4,7 @@
 #include "app/AppContext.h"
 #include "app/StatusBar.h"
 #include "app/frmMain.h"
+#include "browser/WebAddresses.h"
 #include "controls/vbButton/vbButton.h"
 #include "desktop/MessageBox.h"
 #include "proxy/ProxyListModel.h"
@@ -35,6 +36,9 @@ protected:
         QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VeltraneTest"),
                   QStringLiteral("VeltraneTest"))
             .clear();
+        // The pane's pages stay on loopback: a closed port unless a test serves them.
+        WebAddresses::SetHosts(QStringLiteral("VeltraneTest"), QStringLiteral("127.0.0.1:9"),
+                               QStringLiteral("127.0.0.1:9"));
         ASSERT_TRUE(folder.isValid());
         backup = folder.filePath(QStringLiteral("proxy_backup.txt"));
         MessageBox::setHandler([this](const MessageBox::Call& call) {

@@ -390,20 +390,25 @@ TEST_F(Switching, EveryWindowShowsTheOneSystemProxyButOnlyTheCommandsWindowShows
     EXPECT_EQ(displays(second), off(second));
     EXPECT_EQ(second->tray()->balloon().title, QStringLiteral("Proxy Disabled"));
 
-    // A window that closes turns the proxy off for all: the other shows it.
+    // A window that closes while another is open leaves the proxy that the other shows in use.
     first->UseSelectedProxy();
     second->closeQuietly();
-    EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
-    EXPECT_EQ(displays(first).panel1, QStringLiteral("Current Proxy: Disabled"));
-    EXPECT_EQ(displays(first).picture, first->imgDisabled().cacheKey());
+    EXPECT_TRUE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_EQ(displays(first), inUse(first, QStringLiteral("10.1.2.4:8080")));
 
-    // A window opened while a proxy is in use shows it until its start-up turns it off.
-    first->UseSelectedProxy();
+    // A window opened while a proxy is in use shows it, and its start-up leaves it on.
     frmMain* third = openWindow(false);
     EXPECT_EQ(displays(third), inUse(third, QStringLiteral("10.1.2.4:8080")));
     third->Form_Load();
-    EXPECT_EQ(displays(third), off(third));
-    EXPECT_EQ(displays(first), off(first));
+    EXPECT_TRUE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_EQ(displays(third), inUse(third, QStringLiteral("10.1.2.4:8080")));
+    EXPECT_EQ(displays(first), inUse(first, QStringLiteral("10.1.2.4:8080")));
+
+    // The last window to close turns it off.
+    third->closeQuietly();
+    EXPECT_TRUE(modProxy::MemoryStoreState().usesProxy());
+    first->closeQuietly();
+    EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
 }
 
 // What the load and unload steps have done, as seen when each step begins.

@@ -1,7 +1,6 @@
 #include "proxy/system/EngineProxyStore.h"
 
-#include <QNetworkProxy>
-
+#include "browser/ForwardingProxy.h"
 #include "proxy/system/ProxyEndpoint.h"
 
 namespace veltrane {
@@ -9,8 +8,13 @@ namespace veltrane {
 bool EngineProxyStore::apply(const ProxyOptionList& list)
 {
     m_error.clear();
+    ForwardingProxy& engineRoute = ForwardingProxy::instance();
+    if (!engineRoute.isListening()) {
+        m_error = QStringLiteral("the browser's forwarding point on 127.0.0.1 is not running");
+        return false;
+    }
     if (!list.usesProxy()) {
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        engineRoute.setUpstream(std::nullopt);
         return true;
     }
     const std::optional<ProxyEndpoint> endpoint = ProxyEndpoint::fromServerOf(list);
@@ -18,9 +22,7 @@ bool EngineProxyStore::apply(const ProxyOptionList& list)
         m_error = "the proxy text is not a plain IPv4 address and port";
         return false;
     }
-    QNetworkProxy proxy(QNetworkProxy::HttpProxy, QString::fromStdString(endpoint->host),
-                        static_cast<quint16>(endpoint->port));
-    QNetworkProxy::setApplicationProxy(proxy);
+    engineRoute.setUpstream(endpoint);
     return true;
 }
 

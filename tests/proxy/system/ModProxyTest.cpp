@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "GSettingsTool.h"
+#include "browser/ForwardingProxy.h"
 #include "proxy/system/EngineProxyStore.h"
 #include "proxy/system/GnomeProxyStore.h"
 #include "proxy/system/KdeProxyStore.h"
@@ -37,7 +38,7 @@ protected:
         qunsetenv("VELTRANE_PROXY_STORE");
         qunsetenv("XDG_CURRENT_DESKTOP");
         modProxy::ResetStores();
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        ForwardingProxy::instance().setUpstream(std::nullopt);
     }
 };
 
@@ -76,7 +77,7 @@ TEST_F(ModProxyTest, ARefusedSwitchOffLeavesTheBrowserEngineOnItsProxy)
     // The engine comes after the desktop store; a refusal there reaches it no more.
     modProxy::MemoryStoreState().refuses = true;
     EXPECT_FALSE(modProxy::DisableConnectionProxy(QString()));
-    EXPECT_EQ(QNetworkProxy::applicationProxy().hostName(), QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(ForwardingProxy::instance().upstream(), (veltrane::ProxyEndpoint{"10.1.2.3", 8080}));
     EXPECT_TRUE(modProxy::MemoryStoreState().usesProxy());
     EXPECT_EQ(modProxy::LastStoreError(), QStringLiteral("memory: the store was told to refuse"));
 }
@@ -85,13 +86,15 @@ TEST_F(ModProxyTest, TheBrowserEngineFollowsTheSwitch)
 {
     use("memory");
     ASSERT_TRUE(modProxy::SetConnectionOptions(QString(), QStringLiteral("10.1.2.3:8080")));
-    const QNetworkProxy on = QNetworkProxy::applicationProxy();
-    EXPECT_EQ(on.type(), QNetworkProxy::HttpProxy);
-    EXPECT_EQ(on.hostName(), QStringLiteral("10.1.2.3"));
-    EXPECT_EQ(on.port(), 8080);
+    // The engine always goes to its forwarding point on loopback, which forwards to the proxy.
+    const QNetworkProxy engine = QNetworkProxy::applicationProxy();
+    EXPECT_EQ(engine.type(), QNetworkProxy::HttpProxy);
+    EXPECT_EQ(engine.hostName(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(engine.port(), ForwardingProxy::instance().port());
+    EXPECT_EQ(ForwardingProxy::instance().upstream(), (veltrane::ProxyEndpoint{"10.1.2.3", 8080}));
 
     ASSERT_TRUE(modProxy::DisableConnectionProxy(QString()));
-    EXPECT_EQ(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
+    EXPECT_EQ(ForwardingProxy::instance().upstream(), std::nullopt);
 }
 
 TEST_F(ModProxyTest, ARefusingStoreGivesFalseAfterAllNotificationsWereSent)
@@ -102,7 +105,7 @@ TEST_F(ModProxyTest, ARefusingStoreGivesFalseAfterAllNotificationsWereSent)
     EXPECT_FALSE(modProxy::LastStoreError().isEmpty());
     EXPECT_EQ(modProxy::StoreDescription(), QStringLiteral("refuse"));
     // No store is left switched by a command that failed.
-    EXPECT_EQ(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
+    EXPECT_EQ(ForwardingProxy::instance().upstream(), std::nullopt);
 }
 
 TEST_F(ModProxyTest, GnomeOverrideWritesTheGnomeSettings)

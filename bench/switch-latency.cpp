@@ -1,0 +1,76 @@
+// From a proxy switch to the browser engine's first request through the new proxy: two proxies
+// on 127.0.0.1 take turns; each round switches to the other one and navigates the pane's browser
+// object at once, and times the switch call until that proxy has the request. Prints the median.
+#include "LoopbackHttpServer.h"
+
+#include "browser/WebBrowser.h"
+#include "proxy/system/modProxy.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    qputenv("VELTRANE_PROXY_STORE", "memory"); // the desktop's settings stay untouched
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(4, atoi(argv[1])) : 40;
+
+    LoopbackHttpServer proxies[2];
+    for (LoopbackHttpServer& proxy : proxies)
+        proxy.setPage("/", "<html><body>ok</body></html>");
+    WebBrowser browser;
+    browser.resize(800, 600);
+    browser.show();
+
+    // A first page warms the engine up; it is not timed.
+    modProxy::SetConnectionOptions(QString(), proxies[1].hostAndPort());
+    browser.Navigate(QStringLiteral("http://veltrane.test/warm-up"));
+    if (!QTest::qWaitFor([&] { return proxies[1].requestsFor("warm-up") == 1; }, 30000)) {
+        std::fprintf(stderr, "the warm-up page never reached the proxy\n");
+        return 1;
+    }
+
+    std::vector<double> ms;
+    for (int round = 0; round < rounds; ++round) {
+        LoopbackHttpServer& next = proxies[round % 2];
+        const QByteArray path = "/round-" + QByteArray::number(round);
+        // A plain event loop, so the engine's own tasks run without delay while we wait.
+        QEventLoop loop;
+        QElapsedTimer timer;
+        double elapsed = -1;
+        next.setRequestHandler([&](const QByteArray& line) {
+            if (line.contains(path)) {
+                elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+                loop.quit();
+            }
+        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        timer.start();
+        modProxy::SetConnectionOptions(QString(), next.hostAndPort());
+        browser.Navigate(QStringLiteral("http://veltrane.test") + QString::fromLatin1(path));
+        loop.exec();
+        next.setRequestHandler({});
+        if (elapsed < 0) {
+            std::fprintf(stderr, "round %d: the request never reached the proxy switched to\n", round);
+            return 1;
+        }
+        ms.push_back(elapsed);
+        QTest::qWait(50);
+    }
+    modProxy::DisableConnectionProxy(QString());
+
+    std::sort(ms.begin(), ms.end());
+    const double median = ms[ms.size() / 2];
+    std::printf("switch to first request through the new proxy: median %.1f ms, min %.1f ms, max %.1f ms "
+                "(%zu rounds; goal: median under 50 ms) %s\n",
+                median, ms.front(), ms.back(), ms.size(), median < 50.0 ? "MET" : "MISSED");
+    return 0;
+}

@@ -1,0 +1,86 @@
+#include "browser/AddressCompleter.h"
+
+#include "browser/AddressHistory.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QStringListModel>
+
+namespace {
+
+constexpr int MaxFolderEntries = 100;
+
+// The folder entries that begin with the path typed; the offers keep the text's own form.
+QStringList pathOffers(const QString& text)
+{
+    QString prefix; // what the text has before the path proper
+    QString path = text;
+    if (text.startsWith(QLatin1String("file://"))) {
+        prefix = QStringLiteral("file://");
+        path = text.mid(prefix.size());
+    }
+    QString shownHome;
+    if (path.startsWith(QLatin1String("~/"))) {
+        shownHome = QStringLiteral("~");
+        path = QDir::homePath() + path.mid(1);
+    }
+    if (!path.startsWith(QLatin1Char('/')))
+        return {};
+
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = path.left(slash + 1);
+    const QString start = path.mid(slash + 1);
+    const QString shownFolder =
+        shownHome.isEmpty() ? folder : shownHome + folder.mid(QDir::homePath().size());
+    QStringList offers;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsFirst);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.fileName().startsWith(start))
+            continue;
+        offers.append(prefix + shownFolder + entry.fileName() +
+                      (entry.isDir() ? QStringLiteral("/") : QString()));
+        if (offers.size() == MaxFolderEntries)
+            break;
+    }
+    return offers;
+}
+
+void addMatching(QStringList& offers, const QStringList& addresses, const QString& text)
+{
+    for (const QString& address : addresses) {
+        if (address.startsWith(text, Qt::CaseInsensitive) && address != text && !offers.contains(address))
+            offers.append(address);
+    }
+}
+
+} // namespace
+
+AddressCompleter::AddressCompleter(AddressHistory* history, QLineEdit* box)
+    : QCompleter(box), m_history(history), m_model(new QStringListModel(this))
+{
+    setModel(m_model);
+    setCaseSensitivity(Qt::CaseInsensitive);
+    setCompletionMode(QCompleter::PopupCompletion);
+    setModelSorting(QCompleter::UnsortedModel);
+    box->setCompleter(this);
+    // Offers follow what the user types, not what the program writes into the box.
+    connect(box, &QLineEdit::textEdited, this, &AddressCompleter::update);
+}
+
+QStringList AddressCompleter::offersFor(const QString& text) const
+{
+    if (text.isEmpty())
+        return {};
+    QStringList offers;
+    addMatching(offers, m_history->typed(), text);
+    addMatching(offers, m_history->visited(), text);
+    offers += pathOffers(text);
+    return offers;
+}
+
+void AddressCompleter::update(const QString& text)
+{
+    m_model->setStringList(offersFor(text));
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+namespace veltrane {
+
+// True when the address holds one of the blocked substrings (".avi", ".wmv", "youtube") anywhere,
+// compared exactly and case-sensitively.
+bool IsBlockedAddress(std::u16string_view address);
+
+} // namespace veltrane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "proxy/system/ProxyEndpoint.h"
+
+#include <QtGlobal>
+
+#include <optional>
+
+class ForwardingServer;
+class QThread;
+
+// The browser engine's one proxy: a forwarding point on 127.0.0.1 inside this process. The engine
+// reads the application proxy once and late, so it is pointed here once, before its first page, and
+// a switch only changes where this point forwards to, which takes effect before the switch returns.
+class ForwardingProxy final
+{
+public:
+    // Started on first use; the application proxy then points at it.
+    static ForwardingProxy& instance();
+
+    quint16 port() const { return m_port; }
+    bool isListening() const { return m_port != 0; }
+
+    // The route of every request that starts after this returns: through the given proxy, or
+    // straight to the server when there is none.
+    void setUpstream(std::optional<veltrane::ProxyEndpoint> upstream);
+    std::optional<veltrane::ProxyEndpoint> upstream() const;
+
+    ForwardingProxy(const ForwardingProxy&) = delete;
+    ForwardingProxy& operator=(const ForwardingProxy&) = delete;
+
+private:
+    ForwardingProxy();
+    ~ForwardingProxy();
+
+    QThread* m_thread;
+    ForwardingServer* m_server;
+    quint16 m_port = 0;
+};

@@ -1,0 +1,142 @@
+// The browser engine's forwarding point: a switch of its upstream takes effect for the very next
+// request; turned off, requests go straight to the server they name. Loopback only.
+#include "LoopbackHttpServer.h"
+
+#include "browser/ForwardingProxy.h"
+
+#include <QHostAddress>
+#include <QNetworkProxy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using veltrane::ProxyEndpoint;
+
+ProxyEndpoint endpointOf(const LoopbackHttpServer& server)
+{
+    return ProxyEndpoint{"127.0.0.1", server.port()};
+}
+
+// A client that talks to the forwarding point as the engine does.
+std::unique_ptr<QTcpSocket> connectToForwarder()
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    socket->connectToHost(QHostAddress::LocalHost, ForwardingProxy::instance().port());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 5000));
+    return socket;
+}
+
+// Sends one request and returns all that came back until the forwarder closed the connection.
+QByteArray exchange(const QByteArray& request)
+{
+    auto socket = connectToForwarder();
+    QByteArray reply;
+    QObject::connect(socket.get(), &QTcpSocket::readyRead, [&] { reply += socket->readAll(); });
+    socket->write(request);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::UnconnectedState; }, 10000))
+        << request.constData();
+    reply += socket->readAll();
+    return reply;
+}
+
+QByteArray plainRequest(const QByteArray& absoluteUrl)
+{
+    return "GET " + absoluteUrl + " HTTP/1.1\r\nHost: x\r\nProxy-Connection: keep-alive\r\n\r\n";
+}
+
+class ForwardingProxyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ForwardingProxy::instance().isListening());
+        ForwardingProxy::instance().setUpstream(std::nullopt);
+    }
+    void TearDown() override { ForwardingProxy::instance().setUpstream(std::nullopt); }
+};
+
+TEST_F(ForwardingProxyTest, PointsTheApplicationProxyAtItselfOnLoopback)
+{
+    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    EXPECT_EQ(proxy.type(), QNetworkProxy::HttpProxy);
+    EXPECT_EQ(proxy.hostName(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(proxy.port(), ForwardingProxy::instance().port());
+}
+
+TEST_F(ForwardingProxyTest, TheRequestRightAfterEachSwitchTakesTheNewRoute)
+{
+    LoopbackHttpServer first, second, origin;
+    first.setPage("/", "first");
+    second.setPage("/", "second");
+    origin.setPage("/page", "origin");
+
+    ForwardingProxy::instance().setUpstream(endpointOf(first));
+    EXPECT_TRUE(exchange(plainRequest("http://veltrane.test/")).endsWith("first"));
+
+    ForwardingProxy::instance().setUpstream(endpointOf(second));
+    EXPECT_TRUE(exchange(plainRequest("http://veltrane.test/")).endsWith("second"));
+    EXPECT_EQ(first.requestsFor("GET http://veltrane.test/ HTTP/1.1"), 1);
+    EXPECT_EQ(second.requestsFor("GET http://veltrane.test/ HTTP/1.1"), 1);
+
+    // Off: straight to the server the request names, in the form a server expects.
+    ForwardingProxy::instance().setUpstream(std::nullopt);
+    EXPECT_TRUE(exchange(plainRequest(origin.url(QStringLiteral("/page")).toLatin1())).endsWith("origin"));
+    EXPECT_EQ(origin.requestLines(), QList<QByteArray>{"GET /page HTTP/1.1"});
+    EXPECT_EQ(first.requestLines().size() + second.requestLines().size(), 2);
+}
+
+TEST_F(ForwardingProxyTest, OffANameThatNeverExistsFailsWithoutAnAnswerAndReachesNoProxy)
+{
+    LoopbackHttpServer upstream;
+    ForwardingProxy::instance().setUpstream(endpointOf(upstream));
+    ForwardingProxy::instance().setUpstream(std::nullopt);
+    EXPECT_EQ(exchange(plainRequest("http://veltrane.test/")), QByteArray());
+    EXPECT_TRUE(exchange("CONNECT veltrane.test:443 HTTP/1.1\r\nHost: veltrane.test:443\r\n\r\n")
+                    .startsWith("HTTP/1.1 502"));
+    EXPECT_TRUE(upstream.requestLines().isEmpty());
+}
+
+TEST_F(ForwardingProxyTest, AnUnreachableUpstreamEndsTheRequestWithoutAnAnswer)
+{
+    quint16 closedPort = 0;
+    {
+        LoopbackHttpServer gone;
+        closedPort = gone.port();
+    }
+    ForwardingProxy::instance().setUpstream(ProxyEndpoint{"127.0.0.1", closedPort});
+    EXPECT_EQ(exchange(plainRequest("http://veltrane.test/")), QByteArray());
+}
+
+TEST_F(ForwardingProxyTest, ASwitchClosesAnOpenTunnelSoItsNextRequestIsRoutedAfresh)
+{
+    // An echo server stands for a site reached through a tunnel that the engine keeps open.
+    QTcpServer echo;
+    echo.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    ASSERT_TRUE(echo.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&echo, &QTcpServer::newConnection, [&] {
+        QTcpSocket* s = echo.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [s] { s->write(s->readAll()); });
+    });
+
+    auto tunnel = connectToForwarder();
+    QByteArray received;
+    QObject::connect(tunnel.get(), &QTcpSocket::readyRead, [&] { received += tunnel->readAll(); });
+    tunnel->write("CONNECT 127.0.0.1:" + QByteArray::number(echo.serverPort()) + " HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.contains("\r\n\r\n"); }, 5000));
+    EXPECT_TRUE(received.startsWith("HTTP/1.1 200"));
+    tunnel->write("ping");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.endsWith("ping"); }, 5000));
+
+    LoopbackHttpServer upstream;
+    ForwardingProxy::instance().setUpstream(endpointOf(upstream));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tunnel->state() == QAbstractSocket::UnconnectedState; }, 5000));
+}
+
+} // namespace
