@@ -11,6 +11,7 @@
 #include "proxy/IsValidProxy.h"
 #include "proxy/ProxyList.h"
 #include "proxy/ProxyListFile.h"
+#include "proxy/system/MemoryProxyStore.h"
 #include "proxy/system/ProxyOptionList.h"
 #include "proxy/system/ProxyStoreFactory.h"
 
@@ -61,6 +62,22 @@ std::optional<CommandLine> parse(const std::vector<std::string>& arguments, std:
     return line;
 }
 
+// "memory", any case, blanks around it ignored: the tool's own store for trying commands out, which
+// only --store reaches (VELTRANE_PROXY_STORE names real stores only, as for Veltrane).
+bool namesMemoryStore(const std::string& store)
+{
+    const std::size_t first = store.find_first_not_of(" \t");
+    const std::size_t last = store.find_last_not_of(" \t");
+    if (first == std::string::npos || last - first + 1 != 6) {
+        return false;
+    }
+    std::string name = store.substr(first, 6);
+    for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return name == "memory";
+}
+
 std::unique_ptr<SystemProxyStore> storesFor(const std::string& store, std::ostream& err)
 {
     if (store.empty()) {
@@ -73,8 +90,11 @@ std::unique_ptr<SystemProxyStore> storesFor(const std::string& store, std::ostre
         }
         return set;
     }
+    if (namesMemoryStore(store)) {
+        return std::make_unique<MemoryProxyStore>(std::make_shared<MemoryProxyState>());
+    }
     const std::optional<ProxyStoreKind> kind = ProxyStoreKindNamed(store);
-    if (!kind || *kind == ProxyStoreKind::Refusing) {
+    if (!kind) {
         err << "veltrane-proxy: unknown store " << quoted(store) << " (gnome, kde, wininet or memory)\n";
         return nullptr;
     }

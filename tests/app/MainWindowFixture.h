@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestStores.h"
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
 #include "app/StatusBar.h"
@@ -30,9 +31,8 @@ protected:
     void SetUp() override
     {
         // The system proxy goes to the in-memory store, whose state the tests read.
-        qputenv("VELTRANE_PROXY_STORE", "memory");
-        modProxy::ResetStores();
-        modProxy::MemoryStoreState().reset();
+        TestStores::UseMemoryStore();
+        TestStores::MemoryStoreState().reset();
         QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VeltraneTest"),
                   QStringLiteral("VeltraneTest"))
             .clear();

@@ -299,7 +299,7 @@ TEST_F(VeltraneProcess, ASignalWhileADialogIsOpenStillShutsDown)
     }
 }
 
-TEST_F(VeltraneProcess, TheInstalledProgramIgnoresTheDialogLogVariable)
+TEST_F(VeltraneProcess, TheInstalledProgramIgnoresTheTestVariables)
 {
     const QString prefix = qEnvironmentVariable("VELTRANE_TEST_SCRATCH") + QStringLiteral("/prefix");
     QProcess install;
@@ -312,16 +312,34 @@ TEST_F(VeltraneProcess, TheInstalledProgramIgnoresTheDialogLogVariable)
     ASSERT_EQ(install.exitCode(), 0);
     const QString installed = prefix + QStringLiteral("/bin/Veltrane");
     ASSERT_TRUE(QFile::exists(installed));
-    // Neither the installed program nor the one scripts/run.sh starts carries a trace of the seam.
-    for (const QString& program : {installed, qEnvironmentVariable("VELTRANE_EXE")})
-        EXPECT_FALSE(read(program).contains("VELTRANE_TEST_DIALOG_LOG")) << program.toStdString();
-    EXPECT_TRUE(read(exe).contains("VELTRANE_TEST_DIALOG_LOG")) << "the search would find it";
+    // Neither the installed program nor the one scripts/run.sh starts carries a trace of the seams.
+    for (const char* seam : {"VELTRANE_TEST_DIALOG_LOG", "VELTRANE_TEST_STORE"}) {
+        for (const QString& program : {installed, qEnvironmentVariable("VELTRANE_EXE")})
+            EXPECT_FALSE(read(program).contains(seam)) << seam << " in " << program.toStdString();
+        EXPECT_TRUE(read(exe).contains(seam)) << "the search would find " << seam;
+    }
+
+    // Its store variable names real stores only: with the name of a test store it still turns the
+    // GNOME settings off at start (a memory store would leave them on, a refusing one keep them on).
+    for (const QString& seam : {QStringLiteral("memory"), QStringLiteral("refuse")}) {
+        SCOPED_TRACE(seam.toStdString());
+        gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
+                   QStringLiteral("manual")});
+        ASSERT_EQ(proxyMode(), QStringLiteral("'manual'"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELTRANE_PROXY_STORE"), seam);
+        QProcess* program = launch(installed, {}, env);
+        EXPECT_TRUE(waitFor([] { return proxyMode() == QStringLiteral("'none'"); }))
+            << "mode " << proxyMode().toStdString();
+        signal(program, SIGTERM);
+        ASSERT_TRUE(endsWithin(program, 20000));
+    }
 
     // As a second instance it must show its refusal in a box that waits for the user, not answer it.
     QProcess* first = start();
     ASSERT_TRUE(waitFor([&] { return QFile::exists(lockFile()); }));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELTRANE_PROXY_STORE"), QStringLiteral("memory"));
+    env.insert(QStringLiteral("VELTRANE_PROXY_STORE"), QStringLiteral("gnome"));
     env.insert(QStringLiteral("VELTRANE_TEST_DIALOG_LOG"), dialogLog);
     QProcess* second = launch(installed, {}, env);
     EXPECT_FALSE(endsWithin(second, 2000)) << "the refusal waits on screen";
@@ -400,7 +418,7 @@ public:
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.insert(QStringLiteral("VELTRANE_PROXY_STORE"), QStringLiteral("memory"));
+        env.insert(QStringLiteral("VELTRANE_TEST_STORE"), QStringLiteral("memory"));
         env.insert(QStringLiteral("VELTRANE_TEST_DIALOG_LOG"), dialogLog);
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // the test's bus is not that user's
         return env;

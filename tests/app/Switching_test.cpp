@@ -98,11 +98,7 @@ protected:
         EXPECT_EQ(balloon.text, text);
     }
 
-    static void useRefusingStore()
-    {
-        qputenv("VELTRANE_PROXY_STORE", "refuse");
-        modProxy::ResetStores();
-    }
+    static void useRefusingStore() { TestStores::UseRefusingStore(); }
 
     static QStringList newLines(const frmMain* window, const QStringList& before)
     {
@@ -123,7 +119,7 @@ TEST_F(Switching, UseSelectedProxyFromTheListMenuSetsItAndReportsInEveryPlace)
     selectRow(window, 0);
     action(window, "mnuUseProxy")->trigger();
 
-    const auto& system = modProxy::MemoryStoreState();
+    const auto& system = TestStores::MemoryStoreState();
     EXPECT_TRUE(system.usesProxy());
     EXPECT_EQ(system.proxyServer, "10.1.2.3:80");
     EXPECT_EQ(displays(window), inUse(window, QStringLiteral("10.1.2.3:80")));
@@ -149,7 +145,7 @@ TEST_F(Switching, DoubleClickOnAnEntryUsesIt)
     ASSERT_TRUE(row.isValid());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row.center());
 
-    EXPECT_EQ(modProxy::MemoryStoreState().proxyServer, "10.1.2.4:8080");
+    EXPECT_EQ(TestStores::MemoryStoreState().proxyServer, "10.1.2.4:8080");
     EXPECT_EQ(displays(window), inUse(window, QStringLiteral("10.1.2.4:8080")));
 }
 
@@ -159,11 +155,11 @@ TEST_F(Switching, UseSelectedProxyWithoutASelectionChangesNothingAndSaysSo)
         SCOPED_TRACE(emptyList ? "empty list" : "nothing selected");
         frmMain* window = emptyList ? openWindow() : openWithEntries();
         selectRow(window, -1);
-        const int applies = modProxy::MemoryStoreState().applyCount;
+        const int applies = TestStores::MemoryStoreState().applyCount;
         const Displays shown = displays(window);
 
         window->UseSelectedProxy();
-        EXPECT_EQ(modProxy::MemoryStoreState().applyCount, applies) << "the system is not touched";
+        EXPECT_EQ(TestStores::MemoryStoreState().applyCount, applies) << "the system is not touched";
         EXPECT_EQ(displays(window), shown);
         expectBalloon(window, modSystray::NIIF_ERROR, QStringLiteral("Error"),
                       QStringLiteral("No proxy is selected. Select one in the list first."));
@@ -209,7 +205,7 @@ TEST_F(Switching, ARefusedChangeLeavesEveryDisplayAsItWas)
         EXPECT_EQ(newLines(window, before), c.lines);
         expectBalloon(window, modSystray::NIIF_ERROR, QStringLiteral("Error"), c.text);
     }
-    EXPECT_EQ(modProxy::MemoryStoreState().proxyServer, "10.1.2.3:80") << "the memory store kept the first";
+    EXPECT_EQ(TestStores::MemoryStoreState().proxyServer, "10.1.2.3:80") << "the memory store kept the first";
 }
 
 TEST_F(Switching, TurnProxyOffFromEitherMenuTurnsItOffAndReports)
@@ -219,11 +215,11 @@ TEST_F(Switching, TurnProxyOffFromEitherMenuTurnsItOffAndReports)
         frmMain* window = openWithEntries();
         selectRow(window, 1);
         window->UseSelectedProxy();
-        ASSERT_TRUE(modProxy::MemoryStoreState().usesProxy());
+        ASSERT_TRUE(TestStores::MemoryStoreState().usesProxy());
         const QStringList before = window->log()->lines();
 
         action(window, item)->trigger();
-        EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
+        EXPECT_FALSE(TestStores::MemoryStoreState().usesProxy());
         EXPECT_EQ(displays(window), off(window));
         EXPECT_EQ(newLines(window, before), QStringList{QStringLiteral("=> Proxy disabled.. ")});
         expectBalloon(window, modSystray::NIIF_INFO, QStringLiteral("Proxy Disabled"),
@@ -235,9 +231,9 @@ TEST_F(Switching, TurnProxyOffFromEitherMenuTurnsItOffAndReports)
 TEST_F(Switching, TurnProxyOffRightAfterStartUpSucceeds)
 {
     frmMain* window = openWindow();
-    const int applies = modProxy::MemoryStoreState().applyCount;
+    const int applies = TestStores::MemoryStoreState().applyCount;
     window->TurnProxyOff();
-    EXPECT_EQ(modProxy::MemoryStoreState().applyCount, applies + 1);
+    EXPECT_EQ(TestStores::MemoryStoreState().applyCount, applies + 1);
     EXPECT_EQ(displays(window), off(window));
     expectBalloon(window, modSystray::NIIF_INFO, QStringLiteral("Proxy Disabled"),
                   QStringLiteral("Proxy - Disabled"));
@@ -251,7 +247,7 @@ TEST_F(Switching, SetRandomProxyPicksAnEntryOfTheList)
     for (int i = 0; i < 60; ++i) {
         const QStringList before = window->log()->lines();
         action(window, "mnuSetRandom")->trigger();
-        const std::string server = modProxy::MemoryStoreState().proxyServer;
+        const std::string server = TestStores::MemoryStoreState().proxyServer;
         picked.insert(server);
         const QString proxy = QString::fromStdString(server);
         ASSERT_EQ(displays(window), inUse(window, proxy));
@@ -269,7 +265,7 @@ TEST_F(Switching, RandomButtonLogsThenPicksAndOneEntryIsAlwaysPicked)
     for (int i = 0; i < 5; ++i) {
         const QStringList before = window->log()->lines();
         window->Command5_Click();
-        EXPECT_EQ(modProxy::MemoryStoreState().proxyServer, "10.9.9.9:9999");
+        EXPECT_EQ(TestStores::MemoryStoreState().proxyServer, "10.9.9.9:9999");
         EXPECT_TRUE(newLines(window, before).contains(QStringLiteral("=> Starting random proxy..")));
     }
 }
@@ -277,10 +273,10 @@ TEST_F(Switching, RandomButtonLogsThenPicksAndOneEntryIsAlwaysPicked)
 TEST_F(Switching, SetRandomProxyWithAnEmptyListChangesNothingAndSaysSo)
 {
     frmMain* window = openWindow();
-    const int applies = modProxy::MemoryStoreState().applyCount;
+    const int applies = TestStores::MemoryStoreState().applyCount;
     const Displays shown = displays(window);
     window->Command5_Click();
-    EXPECT_EQ(modProxy::MemoryStoreState().applyCount, applies);
+    EXPECT_EQ(TestStores::MemoryStoreState().applyCount, applies);
     EXPECT_EQ(displays(window), shown);
     expectBalloon(window, modSystray::NIIF_ERROR, QStringLiteral("Error"),
                   QStringLiteral("The proxy list is empty. Add or load proxies first."));
@@ -311,8 +307,7 @@ TEST_F(Switching, StartAndStopSetTheButtonsWhateverTheOutcome)
                                                      QStringLiteral("=> Ready use proxy..")}));
 
     // Start that succeeds.
-    qputenv("VELTRANE_PROXY_STORE", "memory");
-    modProxy::ResetStores();
+    TestStores::UseMemoryStore();
     start->setEnabled(true);
     stop->setEnabled(false);
     window->Command1_Click();
@@ -327,15 +322,15 @@ TEST_F(Switching, StartAndStopSetTheButtonsWhateverTheOutcome)
     EXPECT_TRUE(start->isEnabled());
     EXPECT_FALSE(stop->isEnabled());
     EXPECT_FALSE(timer->isActive());
-    EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_FALSE(TestStores::MemoryStoreState().usesProxy());
     EXPECT_EQ(displays(window), off(window));
     EXPECT_EQ(newLines(window, before),
               (QStringList{QStringLiteral("=> Disable proxy.."), QStringLiteral("=> Proxy disabled.. ")}));
 
     // Stop when no proxy is set turns it off again and says so.
-    const int applies = modProxy::MemoryStoreState().applyCount;
+    const int applies = TestStores::MemoryStoreState().applyCount;
     window->Command4_Click();
-    EXPECT_EQ(modProxy::MemoryStoreState().applyCount, applies + 1);
+    EXPECT_EQ(TestStores::MemoryStoreState().applyCount, applies + 1);
     expectBalloon(window, modSystray::NIIF_INFO, QStringLiteral("Proxy Disabled"),
                   QStringLiteral("Proxy - Disabled"));
 }
@@ -346,7 +341,7 @@ TEST_F(Switching, RotationTimerSetsOneRandomProxyAndStops)
     auto* timer = child<QTimer>(window, "Timer1");
     timer->start();
     ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
-    EXPECT_EQ(modProxy::MemoryStoreState().proxyServer, "10.9.9.9:9999");
+    EXPECT_EQ(TestStores::MemoryStoreState().proxyServer, "10.9.9.9:9999");
     EXPECT_FALSE(timer->isActive());
 }
 
@@ -372,7 +367,7 @@ TEST_F(Switching, SetProxyInTheTrayMenuHidesANormalWindowAndShowsAnyOtherNormal)
     setProxy->trigger();
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isMaximized());
-    EXPECT_EQ(modProxy::MemoryStoreState().applyCount, 1) << "despite its caption it changes no proxy";
+    EXPECT_EQ(TestStores::MemoryStoreState().applyCount, 1) << "despite its caption it changes no proxy";
 }
 
 TEST_F(Switching, EveryWindowShowsTheOneSystemProxyButOnlyTheCommandsWindowShowsTheBalloon)
@@ -393,22 +388,22 @@ TEST_F(Switching, EveryWindowShowsTheOneSystemProxyButOnlyTheCommandsWindowShows
     // A window that closes while another is open leaves the proxy that the other shows in use.
     first->UseSelectedProxy();
     second->closeQuietly();
-    EXPECT_TRUE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_TRUE(TestStores::MemoryStoreState().usesProxy());
     EXPECT_EQ(displays(first), inUse(first, QStringLiteral("10.1.2.4:8080")));
 
     // A window opened while a proxy is in use shows it, and its start-up leaves it on.
     frmMain* third = openWindow(false);
     EXPECT_EQ(displays(third), inUse(third, QStringLiteral("10.1.2.4:8080")));
     third->Form_Load();
-    EXPECT_TRUE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_TRUE(TestStores::MemoryStoreState().usesProxy());
     EXPECT_EQ(displays(third), inUse(third, QStringLiteral("10.1.2.4:8080")));
     EXPECT_EQ(displays(first), inUse(first, QStringLiteral("10.1.2.4:8080")));
 
     // The last window to close turns it off.
     third->closeQuietly();
-    EXPECT_TRUE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_TRUE(TestStores::MemoryStoreState().usesProxy());
     first->closeQuietly();
-    EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_FALSE(TestStores::MemoryStoreState().usesProxy());
 }
 
 // What the load and unload steps have done, as seen when each step begins.
@@ -437,7 +432,7 @@ TEST_F(Switching, LoadAndUnloadStepsOfIconsHookAndTray)
                          hook->isInstalled(),
                          child<QProgressBar>(window, "ProgressBar1")->value(),
                          window->log()->lines(),
-                         modProxy::MemoryStoreState().usesProxy(),
+                         TestStores::MemoryStoreState().usesProxy(),
                          context->proxyList()->count(),
                          readBackup()};
     };
@@ -489,7 +484,7 @@ TEST_F(Switching, LoadAndUnloadStepsOfIconsHookAndTray)
     const QByteArray saved("10.1.2.3:80\r\n10.1.2.4:8080\r\n10.1.2.5:3128\r\n");
     EXPECT_EQ(unload[4].backupFile, saved);
     EXPECT_FALSE(hook->isInstalled());
-    EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_FALSE(TestStores::MemoryStoreState().usesProxy());
     EXPECT_EQ(readBackup(), saved);
 }
 

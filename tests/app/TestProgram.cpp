@@ -1,6 +1,7 @@
 // Veltrane as the process tests run it: the program with seams that let a test see and answer its
-// message boxes and open a dialog at start. It is built for the tests only and never installed; the
-// program itself has none of this.
+// message boxes, open a dialog at start and keep the system proxy in memory. It is built for the tests only
+// and never installed; the program itself has none of this.
+#include "TestStores.h"
 #include "app/EntryRoutine.h"
 #include "app/frmMain.h"
 #include "desktop/MessageBox.h"
@@ -85,6 +86,9 @@ int main(int argc, char** argv)
     // VELTRANE_TEST_OPEN: "add" opens the add dialog, "removeall" the Remove All confirmation, "exit"
     // chooses Exit in the File menu.
     const QString open = qEnvironmentVariable("VELTRANE_TEST_OPEN");
+    // VELTRANE_TEST_STORE=memory: the system proxy goes to a store in memory, not to the desktop.
+    if (qEnvironmentVariable("VELTRANE_TEST_STORE") == QLatin1String("memory"))
+        TestStores::UseMemoryStore();
 
     return RunVeltrane(argc, argv, [=](frmMain* window) {
         if (!shownLog.isEmpty())

@@ -65,7 +65,7 @@ TEST_F(StartUp, LeavesPanelsMenusButtonsAndLogAsAFreshStartShows)
     for (const char* name : {"vbButton1", "Command2", "Command3", "cmdGo"})
         EXPECT_TRUE(child<vbButton>(window, name)->isEnabled()) << name;
 
-    const auto& proxy = modProxy::MemoryStoreState();
+    const auto& proxy = TestStores::MemoryStoreState();
     EXPECT_EQ(proxy.applyCount, 1) << "the system proxy is turned off once at start";
     ASSERT_TRUE(proxy.lastList.has_value());
     EXPECT_EQ(*proxy.lastList, veltrane::ProxyOptionList::forDirect(""));
@@ -293,7 +293,7 @@ TEST_F(Shutdown, EveryWayOutTurnsTheProxyOffAndSavesTheList)
         context->proxyList()->append(QStringLiteral("10.1.2.3"), QStringLiteral("80"));
         context->proxyList()->append(QStringLiteral("10.1.2.4"), QStringLiteral("8080"));
         modProxy::SetConnectionOptions(QString(), QStringLiteral("10.1.2.3:80"));
-        ASSERT_TRUE(modProxy::MemoryStoreState().usesProxy());
+        ASSERT_TRUE(TestStores::MemoryStoreState().usesProxy());
         std::vector<int> steps;
         QObject::connect(window, &frmMain::unloadStep, [&](int step) { steps.push_back(step); });
 
@@ -301,7 +301,7 @@ TEST_F(Shutdown, EveryWayOutTurnsTheProxyOffAndSavesTheList)
 
         EXPECT_TRUE(window->isUnloaded());
         EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4}));
-        EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy()) << "never left on at exit";
+        EXPECT_FALSE(TestStores::MemoryStoreState().usesProxy()) << "never left on at exit";
         EXPECT_EQ(readBackup(), QByteArray("10.1.2.3:80\r\n10.1.2.4:8080\r\n"));
     }
 }
@@ -377,7 +377,7 @@ TEST_F(Shutdown, EndingFromOutsideWhileADialogIsOpenStillRunsEveryWindowsShutdow
     frmMain* second = openWindow();
     context->proxyList()->append(QStringLiteral("10.1.2.3"), QStringLiteral("80"));
     modProxy::SetConnectionOptions(QString(), QStringLiteral("10.1.2.3:80"));
-    ASSERT_TRUE(modProxy::MemoryStoreState().usesProxy());
+    ASSERT_TRUE(TestStores::MemoryStoreState().usesProxy());
 
     bool dialogWasOpen = false;
     QTimer::singleShot(0, [&] {
@@ -391,7 +391,7 @@ TEST_F(Shutdown, EndingFromOutsideWhileADialogIsOpenStillRunsEveryWindowsShutdow
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(first->isUnloaded());
     EXPECT_TRUE(second->isUnloaded());
-    EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_FALSE(TestStores::MemoryStoreState().usesProxy());
     EXPECT_EQ(readBackup(), QByteArray("10.1.2.3:80\r\n"));
     EXPECT_TRUE(boxes.empty());
 }
@@ -406,7 +406,7 @@ TEST_F(Shutdown, ASessionThatIsOnlySavedGoesOnWithItsListSaved)
 
     EXPECT_FALSE(window->isUnloaded());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(modProxy::MemoryStoreState().usesProxy()) << "the proxy stays as the user set it";
+    EXPECT_TRUE(TestStores::MemoryStoreState().usesProxy()) << "the proxy stays as the user set it";
     EXPECT_EQ(readBackup(), QByteArray("10.1.2.3:80\r\n"));
 }
 
@@ -432,7 +432,7 @@ TEST_F(Shutdown, ARequestToQuitRunsEveryWindowsShutdownWithoutAQuestion)
 
     EXPECT_TRUE(first->isUnloaded());
     EXPECT_TRUE(second->isUnloaded());
-    EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_FALSE(TestStores::MemoryStoreState().usesProxy());
     EXPECT_EQ(readFile(file.fallbackPath), QByteArray("10.1.2.3:80\r\n"));
     EXPECT_TRUE(boxes.empty());
 }

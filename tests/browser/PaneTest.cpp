@@ -122,7 +122,7 @@ protected:
             // The Stop command's own reports follow once it has turned the proxy off.
             EXPECT_EQ(m_window->tray()->balloon().title, QStringLiteral("Proxy Disabled"));
             EXPECT_EQ(m_window->statusBar()->panelText(1), QStringLiteral("Current Proxy: Disabled"));
-            EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
+            EXPECT_FALSE(TestStores::MemoryStoreState().usesProxy());
             EXPECT_TRUE(m_window->command1()->isEnabled());
             EXPECT_FALSE(m_window->command4()->isEnabled());
         }
@@ -180,7 +180,7 @@ TEST_F(Pane, APageThatCannotBeReachedThroughTheProxyTurnsItOff)
     appContext().proxyList()->append(QStringLiteral("127.0.0.1"), QString::number(closedPort));
     frmMain* window = openLoadedWindow();
     useEntry(window, 0);
-    ASSERT_TRUE(modProxy::MemoryStoreState().usesProxy());
+    ASSERT_TRUE(TestStores::MemoryStoreState().usesProxy());
     ASSERT_EQ(window->statusBar()->panelText(1),
               QStringLiteral("Current Proxy: 127.0.0.1:%1").arg(closedPort));
 
@@ -188,7 +188,7 @@ TEST_F(Pane, APageThatCannotBeReachedThroughTheProxyTurnsItOff)
     go(window, QStringLiteral("http://veltrane.test/"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stop.stopped(); }, PageMs));
     stop.expectTheErrorReaction();
-    EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_FALSE(TestStores::MemoryStoreState().usesProxy());
 }
 
 TEST_F(Pane, GoLogsTheTextAsTypedAndTheAddressBoxFollowsTheBrowser)
@@ -388,7 +388,7 @@ TEST_F(Pane, ALinkWithATargetOpensASecondMainWindowOverTheSameList)
     EXPECT_TRUE(second->webBrowser1()->RegisterAsBrowser());
     EXPECT_TRUE(second->isVisible());
     EXPECT_EQ(appContext().proxyList()->count(), 2) << "the backup file is not read a second time";
-    EXPECT_TRUE(modProxy::MemoryStoreState().usesProxy()) << "the second window's load leaves it on";
+    EXPECT_TRUE(TestStores::MemoryStoreState().usesProxy()) << "the second window's load leaves it on";
     EXPECT_EQ(second->statusBar()->panelText(1), QStringLiteral("Current Proxy: ") + relayEntry);
     EXPECT_TRUE(action(second, "mnuDisableProxy1")->isEnabled());
     EXPECT_TRUE(action(second, "mnuDisableProxy2")->isEnabled());
@@ -407,11 +407,11 @@ TEST_F(Pane, OnlyTheLastWindowToCloseTurnsTheSystemProxyOff)
     frmMain* first = openWindow();
     ASSERT_TRUE(modProxy::SetConnectionOptions(QString(), QStringLiteral("127.0.0.1:3128")));
     frmMain* second = openWindow();
-    EXPECT_TRUE(modProxy::MemoryStoreState().usesProxy()) << "a second window's load leaves it on";
+    EXPECT_TRUE(TestStores::MemoryStoreState().usesProxy()) << "a second window's load leaves it on";
     second->close();
-    EXPECT_TRUE(modProxy::MemoryStoreState().usesProxy()) << "closing the second window leaves it on";
+    EXPECT_TRUE(TestStores::MemoryStoreState().usesProxy()) << "closing the second window leaves it on";
     first->close();
-    EXPECT_FALSE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_FALSE(TestStores::MemoryStoreState().usesProxy());
 }
 
 } // namespace

@@ -61,6 +61,19 @@ run 0 set 10.4.5.6:8080
 [[ $out == *"(GNOME)" && $(gnome host http) == "'10.4.5.6'" ]] || fail "default store: $out"
 VELTRANE_PROXY_STORE=kde run 0 set 10.4.5.6:8080
 grep -qx 'httpProxy=http://10.4.5.6 8080' "$XDG_CONFIG_HOME/kioslaverc" || fail "VELTRANE_PROXY_STORE=kde"
+# The variable names real stores only: the test stores are an unknown value, warned about, and the
+# desktop's store takes the change.
+host=7
+for seam in memory refuse; do
+    host=$((host + 1))
+    VELTRANE_PROXY_STORE=$seam run 0 set 10.5.6.$host:8080
+    [[ $out == *"(GNOME)" && $(gnome host http) == "'10.5.6.$host'" ]] ||
+        fail "VELTRANE_PROXY_STORE=$seam was used: $out"
+    [[ $err == *"VELTRANE_PROXY_STORE=\"$seam\" is not one of gnome, kde, wininet"* ]] ||
+        fail "no warning for VELTRANE_PROXY_STORE=$seam: $err"
+done
+run 2 --store refuse off
+[[ $err == *'unknown store "refuse"'* ]] || fail "--store refuse: $err"
 
 # KDE: a kioslaverc that cannot be read is a refusal (status 1) and is left alone.
 mkdir -p "$work/broken/kioslaverc"

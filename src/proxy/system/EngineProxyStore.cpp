@@ -10,7 +10,7 @@ bool EngineProxyStore::apply(const ProxyOptionList& list)
     m_error.clear();
     ForwardingProxy& engineRoute = ForwardingProxy::instance();
     if (!engineRoute.isListening()) {
-        m_error = QStringLiteral("the browser's forwarding point on 127.0.0.1 is not running");
+        m_error = "the browser's forwarding point on 127.0.0.1 is not running";
         return false;
     }
     if (!list.usesProxy()) {
@@ -28,19 +28,18 @@ bool EngineProxyStore::apply(const ProxyOptionList& list)
 
 std::optional<ProxyReading> EngineProxyStore::read()
 {
-    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
     ProxyReading reading;
-    if (proxy.type() == QNetworkProxy::HttpProxy) {
+    if (const std::optional<ProxyEndpoint> upstream = ForwardingProxy::instance().upstream()) {
         reading.flags |= ProxyOptionList::ProxyTypeProxy;
-        reading.server = proxy.hostName().toStdString() + ":" + std::to_string(proxy.port());
+        reading.server = upstream->text();
     }
     return reading;
 }
 
 SystemProxyStore::Rollback EngineProxyStore::saveForRollback()
 {
-    return [before = QNetworkProxy::applicationProxy()] {
-        QNetworkProxy::setApplicationProxy(before);
+    return [before = ForwardingProxy::instance().upstream()] {
+        ForwardingProxy::instance().setUpstream(before);
         return true;
     };
 }

@@ -4,12 +4,6 @@
 
 namespace veltrane {
 
-std::shared_ptr<MemoryProxyState> MemoryProxyStore::sharedState()
-{
-    static const std::shared_ptr<MemoryProxyState> state = std::make_shared<MemoryProxyState>();
-    return state;
-}
-
 MemoryProxyStore::MemoryProxyStore(std::shared_ptr<MemoryProxyState> state) : m_state(std::move(state)) {}
 
 bool MemoryProxyStore::apply(const ProxyOptionList& list)

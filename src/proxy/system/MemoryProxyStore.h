@@ -13,10 +13,7 @@ namespace veltrane {
 class MemoryProxyStore final : public SystemProxyStore
 {
 public:
-    // The process-wide state that the store chosen by VELTRANE_PROXY_STORE=memory writes to.
-    static std::shared_ptr<MemoryProxyState> sharedState();
-
-    explicit MemoryProxyStore(std::shared_ptr<MemoryProxyState> state = sharedState());
+    explicit MemoryProxyStore(std::shared_ptr<MemoryProxyState> state);
 
     bool apply(const ProxyOptionList& list) override;
     void settingsChanged() override;

@@ -83,9 +83,8 @@ ProxyStoreChoice ChooseProxyStores(const ProxyStoreEnvironment& env)
         choice.stores = {*wanted};
     } else {
         if (!trimmed(env.storeOverride).empty()) {
-            choice.warning =
-                "VELTRANE_PROXY_STORE=" + quoted(env.storeOverride) +
-                " is not one of gnome, kde, wininet, memory, refuse; choosing the store by desktop";
+            choice.warning = "VELTRANE_PROXY_STORE=" + quoted(env.storeOverride) +
+                             " is not one of gnome, kde, wininet; choosing the store by desktop";
         }
         choice.stores = storesOfDesktop(env);
     }
@@ -104,12 +103,6 @@ std::optional<ProxyStoreKind> ProxyStoreKindNamed(std::string_view name)
     }
     if (wanted == "wininet") {
         return ProxyStoreKind::WinInet;
-    }
-    if (wanted == "memory") {
-        return ProxyStoreKind::Memory;
-    }
-    if (wanted == "refuse") {
-        return ProxyStoreKind::Refusing;
     }
     return std::nullopt;
 }

@@ -7,7 +7,7 @@
 
 namespace veltrane {
 
-enum class ProxyStoreKind { Gnome, Kde, WinInet, Memory, Refusing, Engine };
+enum class ProxyStoreKind { Gnome, Kde, WinInet, Engine };
 
 // What the choice of stores depends on, read once from the process by the caller.
 struct ProxyStoreEnvironment
@@ -33,8 +33,9 @@ ProxyStoreChoice ChooseProxyStores(const ProxyStoreEnvironment& environment);
 
 bool IsDesktopStore(ProxyStoreKind kind);
 
-// The kind an override or a --store value names ("gnome", "kde", "wininet", "memory", "refuse",
-// any case, blanks around it ignored); nothing for any other text.
+// The real store an override or a --store value names ("gnome", "kde", "wininet", any case, blanks
+// around it ignored); nothing for any other text. The stores kept in memory for tests are never
+// chosen from outside the process.
 std::optional<ProxyStoreKind> ProxyStoreKindNamed(std::string_view name);
 
 } // namespace veltrane

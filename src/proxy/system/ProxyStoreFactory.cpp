@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "proxy/system/MemoryProxyStore.h"
-#include "proxy/system/RefusingProxyStore.h"
 #ifdef _WIN32
 #include "proxy/system/WinInetProxyStore.h"
 #else
@@ -69,10 +67,6 @@ std::unique_ptr<SystemProxyStore> ProxyStoreFactory::createStore(ProxyStoreKind 
     case ProxyStoreKind::Kde:
         return std::make_unique<KdeProxyStore>();
 #endif
-    case ProxyStoreKind::Memory:
-        return std::make_unique<MemoryProxyStore>();
-    case ProxyStoreKind::Refusing:
-        return std::make_unique<RefusingProxyStore>();
     default:
         return nullptr;
     }

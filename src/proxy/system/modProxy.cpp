@@ -1,9 +1,8 @@
 #include "proxy/system/modProxy.h"
 
-#include <memory>
+#include <utility>
 
 #include "proxy/system/EngineProxyStore.h"
-#include "proxy/system/MemoryProxyStore.h"
 #include "proxy/system/ProxyOptionList.h"
 #include "proxy/system/ProxyStoreFactory.h"
 
@@ -71,9 +70,9 @@ void ResetStores()
     chosenStores().reset();
 }
 
-veltrane::MemoryProxyState& MemoryStoreState()
+void UseStores(std::unique_ptr<veltrane::ProxyStoreSet> stores)
 {
-    return *veltrane::MemoryProxyStore::sharedState();
+    chosenStores() = std::move(stores);
 }
 
 } // namespace modProxy

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-#include "proxy/system/MemoryProxyState.h"
+#include <memory>
+
+#include "proxy/system/ProxyStoreSet.h"
 
 // The program's only contact with the system proxy setting.
 namespace modProxy {
@@ -29,7 +31,7 @@ QString LastStoreError();
 // environment (after a test changed VELTRANE_PROXY_STORE or the desktop variables).
 void ResetStores();
 
-// For tests: what the store chosen with VELTRANE_PROXY_STORE=memory was told.
-veltrane::MemoryProxyState& MemoryStoreState();
+// For tests, in the process only: the stores every following call writes to, until ResetStores().
+void UseStores(std::unique_ptr<veltrane::ProxyStoreSet> stores);
 
 } // namespace modProxy

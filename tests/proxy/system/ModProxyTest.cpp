@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "GSettingsTool.h"
+#include "TestStores.h"
 #include "browser/ForwardingProxy.h"
 #include "proxy/system/EngineProxyStore.h"
 #include "proxy/system/GnomeProxyStore.h"
@@ -22,7 +23,8 @@ using veltrane::ProxyOptionList;
 
 namespace {
 
-// Chooses the stores again under the given override for each test, and restores the process.
+// Chooses the stores again under the given override for each test, or puts the test stores in,
+// and restores the process.
 class ModProxyTest : public ::testing::Test
 {
 protected:
@@ -30,7 +32,12 @@ protected:
     {
         qputenv("VELTRANE_PROXY_STORE", store);
         modProxy::ResetStores();
-        modProxy::MemoryStoreState().reset();
+    }
+
+    void useMemory()
+    {
+        TestStores::UseMemoryStore();
+        TestStores::MemoryStoreState().reset();
     }
 
     void TearDown() override
@@ -44,10 +51,10 @@ protected:
 
 TEST_F(ModProxyTest, SetHandsTheOptionListToTheStoreThenNotifies)
 {
-    use("memory");
+    useMemory();
     EXPECT_TRUE(modProxy::SetConnectionOptions(QString(), QStringLiteral("10.1.2.3:80")));
 
-    const veltrane::MemoryProxyState& state = modProxy::MemoryStoreState();
+    const veltrane::MemoryProxyState& state = TestStores::MemoryStoreState();
     EXPECT_EQ(state.lastList, ProxyOptionList::forProxy("", "10.1.2.3:80"));
     EXPECT_EQ(state.events, (std::vector<std::string>{"apply", "settingsChanged", "refresh"}));
     EXPECT_TRUE(modProxy::HasDesktopStore());
@@ -56,12 +63,12 @@ TEST_F(ModProxyTest, SetHandsTheOptionListToTheStoreThenNotifies)
 
 TEST_F(ModProxyTest, OffKeepsTheServerAndTwoOffsBothSucceed)
 {
-    use("memory");
+    useMemory();
     ASSERT_TRUE(modProxy::SetConnectionOptions(QString(), QStringLiteral("10.1.2.3:80")));
     EXPECT_TRUE(modProxy::DisableConnectionProxy(QString()));
     EXPECT_TRUE(modProxy::DisableConnectionProxy(QString()));
 
-    const veltrane::MemoryProxyState& state = modProxy::MemoryStoreState();
+    const veltrane::MemoryProxyState& state = TestStores::MemoryStoreState();
     EXPECT_EQ(state.lastList, ProxyOptionList::forDirect(""));
     EXPECT_EQ(state.flags, ProxyOptionList::ProxyTypeDirect);
     EXPECT_EQ(state.proxyServer, "10.1.2.3:80");
@@ -72,19 +79,19 @@ TEST_F(ModProxyTest, OffKeepsTheServerAndTwoOffsBothSucceed)
 
 TEST_F(ModProxyTest, ARefusedSwitchOffLeavesTheBrowserEngineOnItsProxy)
 {
-    use("memory");
+    useMemory();
     ASSERT_TRUE(modProxy::SetConnectionOptions(QString(), QStringLiteral("10.1.2.3:8080")));
     // The engine comes after the desktop store; a refusal there reaches it no more.
-    modProxy::MemoryStoreState().refuses = true;
+    TestStores::MemoryStoreState().refuses = true;
     EXPECT_FALSE(modProxy::DisableConnectionProxy(QString()));
     EXPECT_EQ(ForwardingProxy::instance().upstream(), (veltrane::ProxyEndpoint{"10.1.2.3", 8080}));
-    EXPECT_TRUE(modProxy::MemoryStoreState().usesProxy());
+    EXPECT_TRUE(TestStores::MemoryStoreState().usesProxy());
     EXPECT_EQ(modProxy::LastStoreError(), QStringLiteral("memory: the store was told to refuse"));
 }
 
 TEST_F(ModProxyTest, TheBrowserEngineFollowsTheSwitch)
 {
-    use("memory");
+    useMemory();
     ASSERT_TRUE(modProxy::SetConnectionOptions(QString(), QStringLiteral("10.1.2.3:8080")));
     // The engine always goes to its forwarding point on loopback, which forwards to the proxy.
     const QNetworkProxy engine = QNetworkProxy::applicationProxy();
@@ -99,7 +106,7 @@ TEST_F(ModProxyTest, TheBrowserEngineFollowsTheSwitch)
 
 TEST_F(ModProxyTest, ARefusingStoreGivesFalseAfterAllNotificationsWereSent)
 {
-    use("refuse");
+    TestStores::UseRefusingStore();
     EXPECT_FALSE(modProxy::SetConnectionOptions(QString(), QStringLiteral("10.1.2.3:80")));
     EXPECT_FALSE(modProxy::DisableConnectionProxy(QString()));
     EXPECT_FALSE(modProxy::LastStoreError().isEmpty());
@@ -122,6 +129,23 @@ TEST_F(ModProxyTest, GnomeOverrideWritesTheGnomeSettings)
     EXPECT_EQ(modProxy::StoreDescription(), QStringLiteral("GNOME"));
 }
 
+// The variable reaches real stores only: the names of the test stores are unknown values, and the
+// switch lands in the desktop's store (a refusing store would fail it, a memory store would leave
+// the GNOME settings as they were).
+TEST_F(ModProxyTest, TheOverrideNeverChoosesATestStore)
+{
+    for (const char* seam : {"memory", "refuse"}) {
+        SCOPED_TRACE(seam);
+        use(seam);
+        EXPECT_EQ(modProxy::StoreDescription(), QStringLiteral("GNOME"));
+        ASSERT_TRUE(modProxy::SetConnectionOptions(QString(), QStringLiteral("10.4.4.4:84")))
+            << modProxy::LastStoreError().toStdString();
+        EXPECT_EQ(GSettingsGet(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")), "'manual'");
+        ASSERT_TRUE(modProxy::DisableConnectionProxy(QString()));
+        EXPECT_EQ(GSettingsGet(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")), "'none'");
+    }
+}
+
 TEST_F(ModProxyTest, KdeDesktopWritesKioslavercAndTheGnomeSettings)
 {
     qputenv("XDG_CURRENT_DESKTOP", "KDE");
@@ -142,10 +166,10 @@ TEST(ProxyStoreFactory, BuildsTheChosenStoresWithTheEngineLast)
         return std::make_unique<veltrane::EngineProxyStore>();
     };
     veltrane::ProxyStoreEnvironment env;
-    env.storeOverride = "memory";
+    env.storeOverride = "kde";
     const auto set = veltrane::ProxyStoreFactory::create(env, engine);
     ASSERT_EQ(set->stores().size(), 2u);
-    EXPECT_EQ(set->stores()[0]->name(), "memory");
+    EXPECT_EQ(set->stores()[0]->name(), "KDE");
     EXPECT_EQ(set->stores()[1]->name(), "engine");
     EXPECT_FALSE(set->stores()[1]->isDesktopStore());
 

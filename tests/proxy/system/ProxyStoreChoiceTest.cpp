@@ -67,11 +67,13 @@ INSTANTIATE_TEST_SUITE_P(Table, ProxyStoreChoiceTable,
                              ChoiceCase{"gnome", "KDE", "", true, {K::Gnome, K::Engine}, false},
                              ChoiceCase{"gnome", "", "", false, {K::Gnome, K::Engine}, false},
                              ChoiceCase{"kde", "GNOME", "", true, {K::Kde, K::Engine}, false},
-                             ChoiceCase{"memory", "KDE", "", true, {K::Memory, K::Engine}, false},
-                             ChoiceCase{"refuse", "", "", true, {K::Refusing, K::Engine}, false},
-                             ChoiceCase{" Memory ", "", "", true, {K::Memory, K::Engine}, false},
+                             ChoiceCase{" KDE ", "", "", true, {K::Kde, K::Engine}, false},
                              // an unknown override is ignored with a warning
                              ChoiceCase{"dconf", "KDE", "", true, {K::Kde, K::Gnome, K::Engine}, true},
+                             // and so are the names of the test stores: no outside value reaches them
+                             ChoiceCase{"memory", "KDE", "", true, {K::Kde, K::Gnome, K::Engine}, true},
+                             ChoiceCase{"refuse", "", "", true, {K::Gnome, K::Engine}, true},
+                             ChoiceCase{" Memory ", "", "", false, {K::Engine}, true},
                              ChoiceCase{"memory2", "", "", false, {K::Engine}, true}));
 
 TEST(ProxyStoreChoice, WindowsWritesWinInetWhateverTheDesktopVariablesSay)
@@ -80,8 +82,8 @@ TEST(ProxyStoreChoice, WindowsWritesWinInetWhateverTheDesktopVariablesSay)
     env.windows = true;
     env.currentDesktop = "KDE";
     EXPECT_EQ(ChooseProxyStores(env).stores, (std::vector<K>{K::WinInet, K::Engine}));
-    env.storeOverride = "memory";
-    EXPECT_EQ(ChooseProxyStores(env).stores, (std::vector<K>{K::Memory, K::Engine}));
+    env.storeOverride = "refuse";
+    EXPECT_EQ(ChooseProxyStores(env).stores, (std::vector<K>{K::WinInet, K::Engine}));
 }
 
 TEST(ProxyStoreChoice, WarningQuotesTheOverrideWithoutControlCharacters)
