@@ -1,5 +1,5 @@
 // From a proxy switch to the browser engine's first request through the new proxy: two proxies
-// on 127.0.0.1 take turns; each round switches to the other one and navigates the pane's browser
+// on loopback take turns; each round switches to the other one and navigates the pane's browser
 // object at once, and times the switch call until that proxy has the request. Prints the median.
 #include "LoopbackHttpServer.h"
 
@@ -23,7 +23,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(4, atoi(argv[1])) : 40;
 
-    LoopbackHttpServer proxies[2];
+    LoopbackHttpServer proxies[2] = {LoopbackHttpServer(LoopbackHttpServer::proxyAddress()),
+                                     LoopbackHttpServer(LoopbackHttpServer::proxyAddress())};
     for (LoopbackHttpServer& proxy : proxies)
         proxy.setPage("/", "<html><body>ok</body></html>");
     WebBrowser browser;

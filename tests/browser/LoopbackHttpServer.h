@@ -10,22 +10,27 @@
 
 #include <functional>
 
-// A small HTTP server on 127.0.0.1 that the test starts and stops: it records the request line of
+// A small HTTP server on loopback that the test starts and stops: it records the request line of
 // every request and answers with the page set for its path (or 404). Requests in proxy form
 // ("GET http://veltrane.test/ …") are answered too, so it serves as an upstream proxy as well.
 class LoopbackHttpServer
 {
 public:
-    LoopbackHttpServer()
+    // A proxy of the list needs an address whose four parts pass validation (1..255), so servers
+    // that stand for a proxy listen on this loopback address instead of 127.0.0.1.
+    static QHostAddress proxyAddress() { return QHostAddress(QStringLiteral("127.1.1.1")); }
+
+    explicit LoopbackHttpServer(const QHostAddress& address = QHostAddress::LocalHost)
     {
         // The program points the application proxy at its forwarding point: never at ourselves.
         m_server.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-        m_server.listen(QHostAddress::LocalHost, 0);
+        m_server.listen(address, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] { accept(); });
     }
 
     quint16 port() const { return m_server.serverPort(); }
-    QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
+    QString host() const { return m_server.serverAddress().toString(); }
+    QString hostAndPort() const { return host() + QStringLiteral(":%1").arg(port()); }
     QString url(const QString& path = QStringLiteral("/")) const
     {
         return QStringLiteral("http://") + hostAndPort() + path;

@@ -1,4 +1,4 @@
-// The browser pane of a main window with the real engine, its pages served on 127.0.0.1 by the
+// The browser pane of a main window with the real engine, its pages served on loopback by the
 // test: routing through the proxy, GO and the toolbar, the address follow-up, the progress bar,
 // the address filter, new windows and the reactions to completed and failed navigations.
 #include "../app/MainWindowFixture.h"
@@ -140,11 +140,11 @@ protected:
 
 TEST_F(Pane, ThePageAfterASwitchGoesThroughTheNewProxyAndAfterTurningOffGoesDirectAndFails)
 {
-    LoopbackHttpServer proxy, other;
+    LoopbackHttpServer proxy(LoopbackHttpServer::proxyAddress()), other(LoopbackHttpServer::proxyAddress());
     proxy.setPage("/", "<html><body>through the proxy</body></html>");
     other.setPage("/next", "<html><body>through the other proxy</body></html>");
-    appContext().proxyList()->append(QStringLiteral("127.0.0.1"), QString::number(proxy.port()));
-    appContext().proxyList()->append(QStringLiteral("127.0.0.1"), QString::number(other.port()));
+    appContext().proxyList()->append(proxy.host(), QString::number(proxy.port()));
+    appContext().proxyList()->append(other.host(), QString::number(other.port()));
     frmMain* window = openLoadedWindow();
     QSignalSpy errors(window->webBrowser1(), &WebBrowser::NavigateError);
 
@@ -174,15 +174,16 @@ TEST_F(Pane, APageThatCannotBeReachedThroughTheProxyTurnsItOff)
 {
     quint16 closedPort = 0;
     {
-        LoopbackHttpServer gone;
+        LoopbackHttpServer gone(LoopbackHttpServer::proxyAddress());
         closedPort = gone.port();
     }
-    appContext().proxyList()->append(QStringLiteral("127.0.0.1"), QString::number(closedPort));
+    const QString host = LoopbackHttpServer::proxyAddress().toString();
+    appContext().proxyList()->append(host, QString::number(closedPort));
     frmMain* window = openLoadedWindow();
     useEntry(window, 0);
     ASSERT_TRUE(TestStores::MemoryStoreState().usesProxy());
     ASSERT_EQ(window->statusBar()->panelText(1),
-              QStringLiteral("Current Proxy: 127.0.0.1:%1").arg(closedPort));
+              QStringLiteral("Current Proxy: %1:%2").arg(host).arg(closedPort));
 
     const StopWatch stop(window);
     go(window, QStringLiteral("http://veltrane.test/"));
@@ -370,9 +371,9 @@ TEST_F(Pane, ALinkWithATargetOpensASecondMainWindowOverTheSameList)
     first->webBrowser1()->Navigate(site.url(QStringLiteral("/opener")));
     ASSERT_TRUE(waitForDocument(first, site.url(QStringLiteral("/opener"))));
 
-    LoopbackHttpServer relay;
-    appContext().proxyList()->append(QStringLiteral("127.0.0.1"), QString::number(relay.port()));
-    const QString relayEntry = QStringLiteral("127.0.0.1:%1").arg(relay.port());
+    LoopbackHttpServer relay(LoopbackHttpServer::proxyAddress());
+    appContext().proxyList()->append(relay.host(), QString::number(relay.port()));
+    const QString relayEntry = relay.hostAndPort();
     useEntry(first, 1); // a proxy in use while the page opens its window
 
     clickInPage(first, "out");
@@ -405,7 +406,7 @@ TEST_F(Pane, ALinkWithATargetOpensASecondMainWindowOverTheSameList)
 TEST_F(Pane, OnlyTheLastWindowToCloseTurnsTheSystemProxyOff)
 {
     frmMain* first = openWindow();
-    ASSERT_TRUE(modProxy::SetConnectionOptions(QString(), QStringLiteral("127.0.0.1:3128")));
+    ASSERT_TRUE(modProxy::SetConnectionOptions(QString(), QStringLiteral("127.1.1.1:3128")));
     frmMain* second = openWindow();
     EXPECT_TRUE(TestStores::MemoryStoreState().usesProxy()) << "a second window's load leaves it on";
     second->close();
