@@ -4,6 +4,8 @@
 #include "LoopbackHttpServer.h"
 
 #include "browser/WebBrowser.h"
+#include "proxy/system/EngineProxyStore.h"
+#include "proxy/system/ProxyStoreSet.h"
 #include "proxy/system/modProxy.h"
 
 #include <QApplication>
@@ -14,11 +16,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 int main(int argc, char** argv)
 {
-    qputenv("VELTRANE_PROXY_STORE", "memory"); // the desktop's settings stay untouched
+    // Only the engine's route is switched: the desktop's settings stay untouched.
+    auto stores = std::make_unique<veltrane::ProxyStoreSet>();
+    stores->add(std::make_unique<veltrane::EngineProxyStore>());
+    modProxy::UseStores(std::move(stores));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(4, atoi(argv[1])) : 40;
