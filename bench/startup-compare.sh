@@ -28,15 +28,15 @@ n=$(tr -d '[:space:]' <"$scratch/display")
 for _ in $(seq 1 100); do DISPLAY=":$n" xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 1 # a fresh server refused the first client now and then
 
-# Veltrane runs in a throw-away home with its pages on a closed loopback port and the in-memory
-# proxy store, from a folder of its own (its backup file lands there).
+# Veltrane runs in a throw-away home with its pages on a closed loopback port and the GNOME proxy
+# settings in a keyfile there, from a folder of its own (its backup file lands there).
 mkdir -p "$scratch/home" "$scratch/config/Veltrane" "$scratch/runtime" "$scratch/program"
 chmod 700 "$scratch/runtime"
 printf '[WebAddresses]\nCounterPageHost=127.0.0.1:9\nProductPageHost=127.0.0.1:9\n' \
     >"$scratch/config/Veltrane/Veltrane.ini"
 cp "$build/Veltrane" "$scratch/program/Veltrane"
 export DISPLAY=":$n" HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
-export QT_QPA_PLATFORM=xcb QTWEBENGINE_DISABLE_SANDBOX=1 VELTRANE_PROXY_STORE=memory
+export QT_QPA_PLATFORM=xcb QTWEBENGINE_DISABLE_SANDBOX=1 GSETTINGS_BACKEND=keyfile
 unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP
 
 # Milliseconds from the start of the program until a viewable window of that title exists; nothing
