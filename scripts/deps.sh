@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth dbus-daemon x11-utils imagemagick fonts-dejavu-core fonts-liberation2
     fonts-wine
-    gawk
+    gawk iproute2
     clang libclang-rt-14-dev
     wine64 g++-mingw-w64-x86-64-posix googletest
     trayer

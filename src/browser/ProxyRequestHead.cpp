@@ -175,17 +175,14 @@ std::string ProxyRequestHead::forOrigin() const
 
 bool IsNeverResolvedName(std::string_view host)
 {
+    // Only ".invalid" may be treated as special by applications; ".test" and ".example" names
+    // are the user's to map (a hosts file, a local resolver).
+    constexpr std::string_view domain = "invalid";
     std::string name = lowered(host);
     while (name.ends_with('.'))
         name.pop_back();
-    for (const std::string_view domain : {"test", "example", "invalid"}) {
-        if (name == domain)
-            return true;
-        if (name.size() > domain.size() && name.ends_with(domain) &&
-            name[name.size() - domain.size() - 1] == '.')
-            return true;
-    }
-    return false;
+    return name == domain || (name.size() > domain.size() && name.ends_with(domain) &&
+                              name[name.size() - domain.size() - 1] == '.');
 }
 
 } // namespace veltrane

@@ -35,8 +35,8 @@ struct ProxyRequestHead
     std::string forOrigin() const;
 };
 
-// Names under the special-use domains that never exist in the public name system ("test",
-// "example", "invalid"): asking the network for them is pointless, so they fail at once.
+// Names under the special-use domain "invalid", which never names a machine: asking the network
+// for them is pointless, so they fail at once.
 bool IsNeverResolvedName(std::string_view host);
 
 } // namespace veltrane

@@ -392,12 +392,26 @@ public:
         }
         dialogLog = home + QStringLiteral("/dialogs.log");
         userFile = home + QStringLiteral("/.local/share/Veltrane/proxy_backup.txt");
+        keepPagesOnLoopback();
     }
 
     ~UnprivilegedRun()
     {
         if (!base.isEmpty())
             QDir(base).removeRecursively();
+    }
+
+    // The pages of this user's program point at a closed loopback port, as in every test.
+    void keepPagesOnLoopback() const
+    {
+        const QString folder = home + QStringLiteral("/.config/Veltrane");
+        QDir().mkpath(folder);
+        QFile settings(folder + QStringLiteral("/Veltrane.ini"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[WebAddresses]\nCounterPageHost=127.0.0.1:9\nProductPageHost=127.0.0.1:9\n");
+        settings.close();
+        for (const QString& path : {home + QStringLiteral("/.config"), folder, settings.fileName()})
+            own(path);
     }
 
     bool ready() const { return m_skipReason == nullptr; }

@@ -96,11 +96,13 @@ TEST(ProxyRequestHead, FindsTheEndOfAHeadOnlyOnceItHasArrived)
     EXPECT_EQ(ProxyRequestHead::headLength("GET http://a/ HTTP/1.1\r\n\r\nBODY"), 26u);
 }
 
-TEST(NeverResolvedNames, AreTheSpecialUseDomainsThatNeverExistPublicly)
+TEST(NeverResolvedNames, AreNamesUnderInvalidOnly)
 {
-    for (const char* name : {"veltrane.test", "TEST", "a.b.example", "x.invalid", "veltrane.test."})
+    for (const char* name : {"veltrane.invalid", "INVALID", "a.b.invalid", "veltrane.invalid."})
         EXPECT_TRUE(veltrane::IsNeverResolvedName(name)) << name;
-    for (const char* name : {"example.com", "contest", "latest.org", "invalid.com", "127.0.0.1", "localhost"})
+    // ".test" and ".example" names may be mapped by the user's own hosts file or resolver.
+    for (const char* name : {"veltrane.test", "a.b.example", "example.com", "notinvalid", "invalid.com",
+                             "127.0.0.1", "localhost"})
         EXPECT_FALSE(veltrane::IsNeverResolvedName(name)) << name;
 }
 

@@ -97,8 +97,8 @@ TEST_F(ForwardingProxyTest, OffANameThatNeverExistsFailsWithoutAnAnswerAndReache
     LoopbackHttpServer upstream;
     ForwardingProxy::instance().setUpstream(endpointOf(upstream));
     ForwardingProxy::instance().setUpstream(std::nullopt);
-    EXPECT_EQ(exchange(plainRequest("http://veltrane.test/")), QByteArray());
-    EXPECT_TRUE(exchange("CONNECT veltrane.test:443 HTTP/1.1\r\nHost: veltrane.test:443\r\n\r\n")
+    EXPECT_EQ(exchange(plainRequest("http://veltrane.invalid/")), QByteArray());
+    EXPECT_TRUE(exchange("CONNECT veltrane.invalid:443 HTTP/1.1\r\nHost: veltrane.invalid:443\r\n\r\n")
                     .startsWith("HTTP/1.1 502"));
     EXPECT_TRUE(upstream.requestLines().isEmpty());
 }

@@ -163,7 +163,8 @@ TEST_F(Pane, ThePageAfterASwitchGoesThroughTheNewProxyAndAfterTurningOffGoesDire
 
     window->TurnProxyOff();
     const StopWatch stop(window);
-    go(window, QStringLiteral("http://veltrane.test/again"));
+    // A name that never names a machine: going direct, it fails without asking the network.
+    go(window, QStringLiteral("http://veltrane.invalid/again"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, PageMs));
     EXPECT_EQ(proxy.requestsFor("/again") + other.requestsFor("/again"), 0)
         << "the request after turning off went direct";

@@ -15,9 +15,12 @@ export GSETTINGS_BACKEND=keyfile
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update --no-first-run"
 export VELTRANE_TEST_SCRATCH="$scratch"
-# The program's web pages point at a closed loopback port: no test reaches past this machine.
-mkdir -p "$scratch/config/Veltrane"
-printf '[WebAddresses]\nCounterPageHost=127.0.0.1:9\nProductPageHost=127.0.0.1:9\n' \
-    >"$scratch/config/Veltrane/Veltrane.ini"
+# The program's web pages point at a closed loopback port, under every name the tests run it by:
+# no test reaches past this machine.
+for name in Veltrane VeltraneTest VeltraneSystemTest; do
+    mkdir -p "$scratch/config/$name"
+    printf '[WebAddresses]\nCounterPageHost=127.0.0.1:9\nProductPageHost=127.0.0.1:9\n' \
+        >"$scratch/config/$name/$name.ini"
+done
 unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP VELTRANE_PROXY_STORE
 "$@"
