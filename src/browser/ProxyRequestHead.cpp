@@ -4,29 +4,14 @@
 #include <cctype>
 #include <charconv>
 
+#include "proxy/AsciiText.h"
+
 namespace veltrane {
 
 namespace {
 
 constexpr std::string_view HeadEnd = "\r\n\r\n";
 constexpr std::size_t MaxHeadLength = 64 * 1024;
-
-std::string lowered(std::string_view s)
-{
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 std::optional<int> portNumber(std::string_view text)
 {
@@ -78,7 +63,7 @@ bool parseTarget(ProxyRequestHead& head)
     if (head.isTunnel())
         return splitAuthority(head.target, 0, head.host, head.port);
     constexpr std::string_view Scheme = "http://";
-    if (lowered(head.target.substr(0, Scheme.size())) != Scheme)
+    if (AsciiLowered(head.target.substr(0, Scheme.size())) != Scheme)
         return false;
     const std::string_view rest = std::string_view(head.target).substr(Scheme.size());
     const std::size_t pathStart = rest.find_first_of("/?#");
@@ -93,7 +78,7 @@ bool parseTarget(ProxyRequestHead& head)
 
 bool isConnectionHeader(const std::string& name)
 {
-    const std::string key = lowered(name);
+    const std::string key = AsciiLowered(name);
     return key == "connection" || key == "proxy-connection" || key == "keep-alive";
 }
 
@@ -106,7 +91,7 @@ std::string joinHead(std::string_view requestLine,
     for (const auto& [name, value] : headers) {
         if (isConnectionHeader(name))
             continue;
-        if (!keepProxyHeaders && lowered(name).starts_with("proxy-"))
+        if (!keepProxyHeaders && AsciiLowered(name).starts_with("proxy-"))
             continue;
         out += name + ": " + value + "\r\n";
     }
@@ -155,7 +140,7 @@ std::optional<ProxyRequestHead> ProxyRequestHead::parse(std::string_view head)
         if (colon == std::string_view::npos || colon == 0)
             return std::nullopt;
         request.headers.emplace_back(std::string(line.substr(0, colon)),
-                                     std::string(trimmed(line.substr(colon + 1))));
+                                     std::string(TrimBlanks(line.substr(colon + 1))));
     }
     if (first || !parseTarget(request))
         return std::nullopt;
@@ -178,7 +163,7 @@ bool IsNeverResolvedName(std::string_view host)
     // Only ".invalid" may be treated as special by applications; ".test" and ".example" names
     // are the user's to map (a hosts file, a local resolver).
     constexpr std::string_view domain = "invalid";
-    std::string name = lowered(host);
+    std::string name = AsciiLowered(host);
     while (name.ends_with('.'))
         name.pop_back();
     return name == domain || (name.size() > domain.size() && name.ends_with(domain) &&

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "cli/ProgramListFile.h"
+#include "proxy/AsciiText.h"
 #include "proxy/IsValidProxy.h"
 #include "proxy/ProxyList.h"
 #include "proxy/ProxyListFile.h"
@@ -66,16 +67,7 @@ std::optional<CommandLine> parse(const std::vector<std::string>& arguments, std:
 // only --store reaches (VELTRANE_PROXY_STORE names real stores only, as for Veltrane).
 bool namesMemoryStore(const std::string& store)
 {
-    const std::size_t first = store.find_first_not_of(" \t");
-    const std::size_t last = store.find_last_not_of(" \t");
-    if (first == std::string::npos || last - first + 1 != 6) {
-        return false;
-    }
-    std::string name = store.substr(first, 6);
-    for (char& c : name) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return name == "memory";
+    return AsciiLowered(TrimBlanks(store)) == "memory";
 }
 
 std::unique_ptr<SystemProxyStore> storesFor(const std::string& store, std::ostream& err)

@@ -1,35 +1,16 @@
 #include "proxy/system/ProxyStoreChoice.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
+
+#include "proxy/AsciiText.h"
 
 namespace veltrane {
 
 namespace {
 
-std::string lowered(std::string_view s)
-{
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 bool namesKde(std::string_view desktop)
 {
-    const std::string name = lowered(trimmed(desktop));
+    const std::string name = AsciiLowered(TrimBlanks(desktop));
     return name == "kde" || name.starts_with("plasma");
 }
 
@@ -82,7 +63,7 @@ ProxyStoreChoice ChooseProxyStores(const ProxyStoreEnvironment& env)
     if (const std::optional<ProxyStoreKind> wanted = ProxyStoreKindNamed(env.storeOverride)) {
         choice.stores = {*wanted};
     } else {
-        if (!trimmed(env.storeOverride).empty()) {
+        if (!TrimBlanks(env.storeOverride).empty()) {
             choice.warning = "VELTRANE_PROXY_STORE=" + quoted(env.storeOverride) +
                              " is not one of gnome, kde, wininet; choosing the store by desktop";
         }
@@ -94,7 +75,7 @@ ProxyStoreChoice ChooseProxyStores(const ProxyStoreEnvironment& env)
 
 std::optional<ProxyStoreKind> ProxyStoreKindNamed(std::string_view name)
 {
-    const std::string wanted = lowered(trimmed(name));
+    const std::string wanted = AsciiLowered(TrimBlanks(name));
     if (wanted == "gnome") {
         return ProxyStoreKind::Gnome;
     }
