@@ -138,13 +138,14 @@ modFunctions::WriteResult AppContext::saveTo(const QString& path)
     // The folder may have gone while the program ran (or be the user's, never made yet).
     QDir().mkpath(QFileInfo(path).absolutePath());
     // A list file there that this run did not read (an older one) would be lost with its lines.
-    if (!m_filesOfThisList.contains(path)) {
+    if (!m_filesOfThisList.contains(path) && !m_filesSetAside.contains(path)) {
         const QString setAsideFile = QFileInfo(path).dir().filePath(BackupFile::setAsideName());
         const auto kept =
             modFunctions::SetAsideAllLines(path.toStdU16String(), setAsideFile.toStdU16String());
         if (!kept.ok)
             return {false,
                     "the lines of the list file there could not be set aside first (" + kept.error + ")"};
+        m_filesSetAside.append(path);
     }
     const auto saved = modFunctions::WriteProxyFileAtomically(path.toStdU16String(), m_list->list());
     if (saved.ok)

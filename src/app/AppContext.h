@@ -86,6 +86,8 @@ private:
     BackupFile m_backupFile;
     // The list files whose lines are in the list: the one read at start and those saved since.
     QStringList m_filesOfThisList;
+    // Files whose earlier lines were already set aside: a failed write must not set them aside again.
+    QStringList m_filesSetAside;
     ProxyListModel* m_list;
     bool m_backupRead = false;
     bool m_storeNoticeGiven = false;

@@ -4,6 +4,7 @@
 #include "app/ShutdownSignals.h"
 #include "app/SingleInstance.h"
 #include "app/frmMain.h"
+#include "browser/ForwardingProxy.h"
 #include "desktop/MessageBox.h"
 
 #include <QApplication>
@@ -70,5 +71,8 @@ int RunVeltrane(int argc, char** argv, const std::function<void(frmMain*)>& afte
         window->showMaximized();
     if (afterLoad)
         afterLoad(window);
-    return app.exec();
+    const int exitCode = app.exec();
+    // Its thread ends while the application object, which its sockets need, is still there.
+    ForwardingProxy::instance().stop();
+    return exitCode;
 }

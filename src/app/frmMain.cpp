@@ -138,6 +138,8 @@ void frmMain::createBrowserPane(QWidget* area)
     m_wb = new WebBrowser(area);
     m_wb->setObjectName(QStringLiteral("wb"));
     m_wb->setGeometry(0, 0, 1, 1);
+    // Nobody sees this browser, so a page it loads may not raise dialogs either.
+    m_wb->setSilent(true);
     m_wb->hide();
 
     m_progressBar1 = new QProgressBar(area);

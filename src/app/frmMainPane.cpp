@@ -29,7 +29,10 @@ void frmMain::connectBrowserPane()
     connect(m_webBrowser1, &WebBrowser::NewWindow2, this, &frmMain::WebBrowser1_NewWindow2);
     connect(m_webBrowser1, &WebBrowser::DocumentComplete, this, &frmMain::WebBrowser1_DocumentComplete);
     connect(m_webBrowser1, &WebBrowser::NavigateError, this, &frmMain::WebBrowser1_NavigateError);
-    connect(m_webBrowser1, &WebBrowser::CommandStateChange, this, &frmMain::WebBrowser1_CommandStateChange);
+    // Queued: the follow-up yields to the event loop, which must not happen on the engine's own stack
+    // (the window may close and delete the page meanwhile).
+    connect(m_webBrowser1, &WebBrowser::CommandStateChange, this, &frmMain::WebBrowser1_CommandStateChange,
+            Qt::QueuedConnection);
     connect(m_webBrowser1, &WebBrowser::ProgressChange, this, &frmMain::WebBrowser1_ProgressChange);
 }
 

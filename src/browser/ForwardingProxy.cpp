@@ -8,6 +8,8 @@
 #include <QNetworkProxy>
 #include <QThread>
 
+#include <utility>
+
 ForwardingProxy& ForwardingProxy::instance()
 {
     static ForwardingProxy proxy;
@@ -30,21 +32,28 @@ ForwardingProxy::ForwardingProxy() : m_thread(new QThread), m_server(new Forward
     QNetworkProxy::setApplicationProxy(
         QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_port));
     // Ending the thread before the application object goes keeps its sockets from outliving Qt.
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        QObject::connect(app, &QObject::destroyed, [this] {
-            m_port = 0;
-            m_thread->quit();
-            m_thread->wait();
-        });
-    }
+    qAddPostRoutine([] { ForwardingProxy::instance().stop(); });
 }
 
 ForwardingProxy::~ForwardingProxy()
 {
+    stop();
+}
+
+void ForwardingProxy::stop()
+{
+    if (!m_thread)
+        return;
+    m_port = 0;
     if (m_thread->isRunning()) {
+        // The server goes with the thread's last deferred deletions.
         m_thread->quit();
         m_thread->wait();
+    } else {
+        delete m_server;
     }
+    m_server = nullptr;
+    delete std::exchange(m_thread, nullptr);
 }
 
 void ForwardingProxy::setUpstream(std::optional<veltrane::ProxyEndpoint> upstream)

@@ -26,6 +26,9 @@ public:
     void setUpstream(std::optional<veltrane::ProxyEndpoint> upstream);
     std::optional<veltrane::ProxyEndpoint> upstream() const;
 
+    // Ends the forwarding for good (before the application object goes); later switches do nothing.
+    void stop();
+
     ForwardingProxy(const ForwardingProxy&) = delete;
     ForwardingProxy& operator=(const ForwardingProxy&) = delete;
 

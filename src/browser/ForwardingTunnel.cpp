@@ -7,10 +7,50 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // A retired connection closes after this much silence in both directions.
 constexpr int QuietMs = 50;
+
+// Past this, an answer's head is passed on as it is.
+constexpr qsizetype MaxResponseHead = 64 * 1024;
+
+// Where a complete answer head ends (past its blank line), or -1 while it is incomplete.
+qsizetype responseHeadEnd(const QByteArray& data)
+{
+    const qsizetype crlf = data.indexOf("\r\n\r\n");
+    const qsizetype lf = data.indexOf("\n\n");
+    if (crlf >= 0 && (lf < 0 || crlf < lf))
+        return crlf + 4;
+    return lf >= 0 ? lf + 2 : -1;
+}
+
+QByteArray statusCode(const QByteArray& head)
+{
+    return head.left(head.indexOf('\n')).simplified().split(' ').value(1);
+}
+
+// The answer head with the connection's keep-alive replaced by a close, for the engine to open a
+// new connection (and so take the current route) for its next request.
+QByteArray closingHead(const QByteArray& head)
+{
+    QByteArray result;
+    const QList<QByteArray> lines = head.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines.at(i);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            break;
+        const QByteArray name = line.left(line.indexOf(':')).trimmed().toLower();
+        if (i > 0 && (name == "connection" || name == "proxy-connection" || name == "keep-alive"))
+            continue;
+        result += line + "\r\n";
+    }
+    return result + "Connection: close\r\nProxy-Connection: close\r\n\r\n";
+}
 
 } // namespace
 
@@ -126,7 +166,35 @@ void ForwardingTunnel::connected()
 void ForwardingTunnel::readUpstream()
 {
     noteTraffic();
-    m_client->write(m_upstream->readAll());
+    if (m_tunnelRequest || m_responseHeadSent) {
+        m_client->write(m_upstream->readAll());
+        return;
+    }
+    m_responseHead += m_upstream->readAll();
+    passResponseHeads();
+}
+
+void ForwardingTunnel::passResponseHeads()
+{
+    // Interim answers (100 Continue) go on as they are; the final one is made to close.
+    for (qsizetype end = responseHeadEnd(m_responseHead); end >= 0; end = responseHeadEnd(m_responseHead)) {
+        const QByteArray head = m_responseHead.left(end);
+        m_responseHead.remove(0, end);
+        const QByteArray status = statusCode(head);
+        if (status.startsWith('1') && status != "101") {
+            m_client->write(head);
+            continue;
+        }
+        // A switch of protocols is the connection's last answer anyway: it stays as it is.
+        m_client->write(status == "101" ? head : closingHead(head));
+        m_responseHeadSent = true;
+        m_client->write(std::exchange(m_responseHead, {}));
+        return;
+    }
+    if (m_responseHead.size() > MaxResponseHead) {
+        m_responseHeadSent = true;
+        m_client->write(std::exchange(m_responseHead, {}));
+    }
 }
 
 void ForwardingTunnel::failBeforeConnected()
@@ -140,7 +208,11 @@ void ForwardingTunnel::failBeforeConnected()
 
 void ForwardingTunnel::clientClosed()
 {
-    if (m_upstream->state() != QAbstractSocket::UnconnectedState)
+    // Not yet connected: a graceful close would still connect and send the request of a client
+    // that has gone.
+    if (!m_connected)
+        m_upstream->abort();
+    else if (m_upstream->state() != QAbstractSocket::UnconnectedState)
         m_upstream->disconnectFromHost();
     if (m_upstream->state() == QAbstractSocket::UnconnectedState)
         deleteLater();
@@ -150,7 +222,7 @@ void ForwardingTunnel::upstreamClosed()
 {
     if (!m_connected)
         return; // a failed connect is handled by its error
-    m_client->write(m_upstream->readAll());
+    m_client->write(std::exchange(m_responseHead, {}) + m_upstream->readAll());
     m_client->disconnectFromHost();
     if (m_client->state() == QAbstractSocket::UnconnectedState)
         deleteLater();
