@@ -1,5 +1,6 @@
 // The browser engine's forwarding point: a switch of its upstream takes effect for the very next
 // request; turned off, requests go straight to the server they name. Loopback only.
+#include "ForwardingFixture.h"
 #include "LoopbackHttpServer.h"
 
 #include "browser/ForwardingProxy.h"
@@ -51,16 +52,7 @@ QByteArray plainRequest(const QByteArray& absoluteUrl)
     return "GET " + absoluteUrl + " HTTP/1.1\r\nHost: x\r\nProxy-Connection: keep-alive\r\n\r\n";
 }
 
-class ForwardingProxyTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(ForwardingProxy::instance().isListening());
-        ForwardingProxy::instance().setUpstream(std::nullopt);
-    }
-    void TearDown() override { ForwardingProxy::instance().setUpstream(std::nullopt); }
-};
+using ForwardingProxyTest = ForwardingFixture;
 
 TEST_F(ForwardingProxyTest, PointsTheApplicationProxyAtItselfOnLoopback)
 {

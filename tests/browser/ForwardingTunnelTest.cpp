@@ -1,6 +1,7 @@
 // A plain request's connection through the forwarding point: its answer always closes it, so the
 // engine opens a new connection (and takes the current route) for its next request, even when the
 // upstream proxy itself would keep the connection open. Loopback only.
+#include "ForwardingFixture.h"
 #include "LoopbackHttpServer.h"
 
 #include "browser/ForwardingProxy.h"
@@ -126,16 +127,7 @@ private:
     bool m_mustReconnect = false;
 };
 
-class ForwardingTunnelTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(ForwardingProxy::instance().isListening());
-        ForwardingProxy::instance().setUpstream(std::nullopt);
-    }
-    void TearDown() override { ForwardingProxy::instance().setUpstream(std::nullopt); }
-};
+using ForwardingTunnelTest = ForwardingFixture;
 
 struct KeepAliveCase
 {

@@ -4,21 +4,8 @@
 # status. Argument: the tool.
 set -u
 tool=$1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-run() { # run EXPECTED_STATUS ARGS...: the tool's output in $out and $err
-    local expected=$1
-    shift
-    "$tool" "$@" >out.txt 2>err.txt
-    status=$?
-    out=$(cat out.txt)
-    err=$(cat err.txt)
-    [[ $status == "$expected" ]] || fail "veltrane-proxy $* gave status $status, not $expected (stderr: $err)"
-}
+launch=()
+source "$(dirname "$0")/tool-checks.sh"
 gnome() { gsettings get "org.gnome.system.proxy${2:+.$2}" "$1"; }
 
 # It is a tool without the toolkit.
@@ -119,8 +106,4 @@ touch -d '2020-01-01' "$work/program/proxy_backup.txt"
 "$work/program/veltrane-proxy" --store memory random >out.txt 2>&1 || fail "random with the user's list"
 grep -qx 'Proxy set to 10.9.9.9:9999 (memory)' out.txt || fail "random default list saved last: $(cat out.txt)"
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "veltrane-proxy: all checks passed"
+finish "veltrane-proxy"

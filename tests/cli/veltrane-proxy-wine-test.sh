@@ -3,21 +3,8 @@
 # read back by wininet-probe.exe. Arguments: the tool, the probe, run-wine.sh.
 set -u
 tool=$1 probe=$2 wine=$3
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-run() { # run EXPECTED_STATUS ARGS...: the tool's output in $out and $err
-    local expected=$1
-    shift
-    "$wine" "$tool" "$@" >out.txt 2>err.txt
-    status=$?
-    out=$(tr -d '\r' <out.txt)
-    err=$(tr -d '\r' <err.txt)
-    [[ $status == "$expected" ]] || fail "veltrane-proxy $* gave status $status, not $expected (stderr: $err)"
-}
+launch=("$wine")
+source "$(dirname "$0")/tool-checks.sh"
 held() { "$wine" "$probe" | tr -d '\r'; }
 
 run 0 set 10.1.2.3:80
@@ -57,8 +44,4 @@ run 2 random missing.txt
 run 0 --help
 [[ $out == *"keeps showing the proxy"* ]] || fail "help does not say the window keeps its display"
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "veltrane-proxy.exe under Wine: all checks passed"
+finish "veltrane-proxy.exe under Wine"
