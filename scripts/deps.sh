@@ -6,6 +6,7 @@ packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-webengine-dev qt6-image-formats-plugins libgl-dev
     libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas dconf-gsettings-backend
+    libboost-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth dbus-daemon x11-utils imagemagick fonts-dejavu-core fonts-liberation2
     fonts-wine
