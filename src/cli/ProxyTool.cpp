@@ -1,5 +1,6 @@
 #include "cli/ProxyTool.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <memory>
@@ -7,6 +8,8 @@
 #include <ostream>
 #include <random>
 
+#include "cli/CheckCommand.h"
+#include "cli/JudgeCommand.h"
 #include "cli/ProgramListFile.h"
 #include "proxy/AsciiText.h"
 #include "proxy/IsValidProxy.h"
@@ -122,7 +125,8 @@ int set(SystemProxyStore& stores, const std::string& text, std::ostream& out, st
     return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + text, out, err);
 }
 
-int random(SystemProxyStore& stores, const std::filesystem::path& file, std::ostream& out, std::ostream& err)
+int random(SystemProxyStore& stores, const std::filesystem::path& file, bool working, std::ostream& out,
+           std::ostream& err)
 {
     ProxyList list;
     const modFunctions::ReadResult read = modFunctions::AppendProxyFile(file, list);
@@ -138,6 +142,17 @@ int random(SystemProxyStore& stores, const std::filesystem::path& file, std::ost
     if (list.empty()) {
         err << "veltrane-proxy: the proxy list " << quoted(Utf8Of(file)) << " has no valid entry\n";
         return ToolUsageError;
+    }
+    if (working) {
+        std::vector<std::string> entries;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            entries.push_back(list.proxyText(i));
+        }
+        const std::optional<std::string> pick = PickWorkingEntry(entries, err);
+        if (!pick) {
+            return ToolStoreRefused;
+        }
+        return switchTo(stores, ProxyOptionList::forProxy("", *pick), "Proxy set to " + *pick, out, err);
     }
     // Every entry with the same chance.
     std::random_device seed;
@@ -214,7 +229,8 @@ std::string ProxyToolHelp()
            "                    " +
            Utf8Of(list) +
            ")\n"
-           "  show              print the proxy setting each store holds\n"
+           "  show              print the proxy setting each store holds\n" +
+           CheckCommandHelp() +
            "\n"
            "Options:\n"
            "  --store NAME      the setting to change: gnome (GNOME settings), kde (kioslaverc),\n"
@@ -224,7 +240,8 @@ std::string ProxyToolHelp()
            "  --help            this text\n"
            "\n"
            "Exit status: 0 done; 1 a store refused the change (nothing was switched) or could\n"
-           "not be read; 2 a usage error (an unknown command or option, a text that is not a\n"
+           "not be read, no entry works (check, random --working), the judge cannot listen;\n"
+           "2 a usage error (an unknown command or option, a text that is not a\n"
            "proxy, a list file that is missing, unreadable or without a valid entry).\n"
            "\n"
            "Only the system setting changes: a running Veltrane window keeps showing the proxy\n"
@@ -242,9 +259,21 @@ int RunProxyTool(const std::vector<std::string>& arguments, std::ostream& out, s
         return ToolDone;
     }
     const std::string& command = line->command;
-    const std::size_t operands = line->operands.size();
+    if (command == "check") {
+        return RunCheckCommand(line->operands, out, err);
+    }
+    if (command == "judge") {
+        return RunJudgeCommand(line->operands, out, err);
+    }
+    std::vector<std::string> operandList = line->operands;
+    const auto workingFlag = std::find(operandList.begin(), operandList.end(), "--working");
+    const bool working = command == "random" && workingFlag != operandList.end();
+    if (working) {
+        operandList.erase(workingFlag);
+    }
+    const std::size_t operands = operandList.size();
     if (command.empty()) {
-        return usage("a command is missing: set, off, random or show", err);
+        return usage("a command is missing: set, off, random, show, check or judge", err);
     }
     if (command != "set" && command != "off" && command != "random" && command != "show") {
         return usage("unknown command " + quoted(command), err);
@@ -266,8 +295,8 @@ int RunProxyTool(const std::vector<std::string>& arguments, std::ostream& out, s
     }
     if (command == "random") {
         const std::filesystem::path file =
-            operands == 1 ? PathFromUtf8(line->operands[0]) : ProgramListFile(RunningProgramFolder());
-        return random(*stores, file, out, err);
+            operands == 1 ? PathFromUtf8(operandList[0]) : ProgramListFile(RunningProgramFolder());
+        return random(*stores, file, working, out, err);
     }
     return show(*stores, out, err);
 }
