@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class AddressHistory;
+class CheckResults;
 class ProxyListModel;
 class frmMain;
 
@@ -28,6 +29,8 @@ public:
     ProxyListModel* proxyList() const { return m_list; }
     // The system proxy as the program last set it, which every window shows.
     ProxyState* proxyState() const { return m_proxyState; }
+    // The last check of every entry, kept in the user's state folder between runs.
+    CheckResults* checkResults() const { return m_checkResults; }
 
     // The backup file is read into the shared list by the first window only; later windows show it.
     bool takeBackupRead();
@@ -96,4 +99,5 @@ private:
     bool m_shuttingDown = false;
     QList<QPointer<frmMain>> m_windows;
     ProxyState* m_proxyState = new ProxyState(this);
+    CheckResults* m_checkResults;
 };
