@@ -5,9 +5,10 @@
 //
 //   check-window-stall [ENTRIES] [--timeout S] [--max-sockets N] [--delay MS]
 //
-// ENTRIES (default 100000) fake proxies, mixed by position: of every ten, five working, two refusing,
-// two with a wrong answer, one slow (answers after MS, default 300). Everything runs in a throw-away
-// home and state folder made here; the system proxy goes to an in-memory store.
+// ENTRIES (default 100000) fake proxies on 127.60.1.1:8080 and on, mixed by position: of every ten, five
+// working, two refusing, two with a wrong answer, one slow (answers after MS, default 300). Everything runs
+// in a throw-away home and state folder made here; the system proxy goes to an in-memory store. The fleet
+// runs in child processes (one socket per entry is more than one process may open).
 #include "FakeProxyFleet.h"
 #include "TestStores.h"
 
@@ -34,7 +35,9 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -44,6 +47,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,21 +109,88 @@ Options parse(int argc, char** argv)
     return o;
 }
 
-// Every fleet entry holds a socket of its own, all in this process.
-bool raiseOpenFileLimit(std::size_t needed)
+// Every fleet entry holds a socket of its own, more than one process may open: the fleet is spread
+// over child processes, each under its own open-file limit, started before this process has threads.
+class FleetProcesses
 {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return false;
-    if (limit.rlim_max < needed) {
-        rlimit wanted{needed, needed};
-        if (::setrlimit(RLIMIT_NOFILE, &wanted) == 0)
-            return true; // a privileged run may raise the hard limit too
+public:
+    FleetProcesses(const std::vector<FakeProxySpec>& specs, int slowDelayMs)
+    {
+        int ready[2], stop[2];
+        if (::pipe(ready) != 0 || ::pipe(stop) != 0)
+            throw std::runtime_error("no pipe for the fleet's processes");
+        const std::size_t perProcess = std::max<std::size_t>(1, openFileLimit() * 3 / 4);
+        for (std::size_t first = 0; first < specs.size(); first += perProcess) {
+            const std::size_t last = std::min(specs.size(), first + perProcess);
+            const pid_t pid = ::fork();
+            if (pid < 0)
+                throw std::runtime_error("cannot start a fleet process");
+            if (pid == 0) {
+                ::close(ready[0]);
+                ::close(stop[1]);
+                serve({specs.begin() + static_cast<std::ptrdiff_t>(first),
+                       specs.begin() + static_cast<std::ptrdiff_t>(last)},
+                      slowDelayMs, ready[1], stop[0]);
+            }
+            m_children.push_back(pid);
+        }
+        ::close(ready[1]);
+        ::close(stop[0]);
+        m_stop = stop[1];
+        char answer = 0;
+        for (std::size_t i = 0; i < m_children.size(); ++i) {
+            if (::read(ready[0], &answer, 1) != 1 || answer != 'r')
+                m_failed = true;
+        }
+        ::close(ready[0]);
     }
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-    return limit.rlim_max >= needed;
-}
+
+    // Closing the pipe ends every fleet process; each closes its sockets on the way out.
+    ~FleetProcesses()
+    {
+        ::close(m_stop);
+        for (const pid_t pid : m_children)
+            ::waitpid(pid, nullptr, 0);
+    }
+
+    bool failed() const { return m_failed; }
+    std::size_t processes() const { return m_children.size(); }
+
+    static std::size_t openFileLimit()
+    {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return 1024;
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        return static_cast<std::size_t>(limit.rlim_cur);
+    }
+
+private:
+    [[noreturn]] static void serve(std::vector<FakeProxySpec> specs, int slowDelayMs, int ready, int stop)
+    {
+        char answer = 'r';
+        std::unique_ptr<FakeProxyFleet> fleet;
+        try {
+            fleet = std::make_unique<FakeProxyFleet>(std::move(specs), PageText,
+                                                     std::chrono::milliseconds(slowDelayMs));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "fleet process: %s\n", e.what());
+            answer = 'e';
+        }
+        if (::write(ready, &answer, 1) != 1)
+            answer = 'e';
+        char ignored = 0;
+        while (answer == 'r' && ::read(stop, &ignored, 1) > 0) {
+        }
+        fleet.reset();
+        ::_exit(0);
+    }
+
+    std::vector<pid_t> m_children;
+    int m_stop = -1;
+    bool m_failed = false;
+};
 
 double residentMb(const char* field)
 {
@@ -346,23 +417,23 @@ int main(int argc, char** argv)
         return 1;
     }
     useScratchHome(scratch.path());
-    if (!raiseOpenFileLimit(options.entries + 4096)) {
-        std::fprintf(stderr, "%zu entries need %zu open files; the hard limit is lower (ulimit -Hn)\n",
-                     options.entries, options.entries + 4096);
-        return 1;
-    }
 
-    // The fleet: 127.(20+k).y.z:8080, every part 1..255.
+    // The fleet: 127.(60+k).y.z:8080, every part 1..255.
     std::vector<FakeProxySpec> specs;
     specs.reserve(options.entries);
     for (std::size_t i = 0; i < options.entries; ++i) {
-        const std::size_t z = i % 255 + 1, y = i / 255 % 255 + 1, x = 20 + i / 65025;
+        const std::size_t z = i % 255 + 1, y = i / 255 % 255 + 1, x = 60 + i / 65025;
         specs.push_back({"127." + std::to_string(x) + "." + std::to_string(y) + "." + std::to_string(z), 8080,
                          Mix[i % Mix.size()]});
     }
-    const double rssBefore = residentMb("VmRSS:");
-    FakeProxyFleet fleet(specs, PageText, std::chrono::milliseconds(options.slowDelayMs));
-    const double fleetMb = residentMb("VmRSS:") - rssBefore;
+    std::vector<std::string> entries;
+    for (const FakeProxySpec& spec : specs)
+        entries.push_back(spec.address + ":" + std::to_string(spec.port));
+    const FleetProcesses fleet(specs, options.slowDelayMs);
+    if (fleet.failed()) {
+        std::fprintf(stderr, "the fleet did not start (an address already in use?)\n");
+        return 1;
+    }
 
     TestStores::UseMemoryStore(); // the desktop's proxy stays as it is
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -387,7 +458,7 @@ int main(int argc, char** argv)
         QFile backup(file.readPath);
         if (!backup.open(QIODevice::WriteOnly))
             return 1;
-        for (const std::string& entry : fleet.entries())
+        for (const std::string& entry : entries)
             backup.write(QByteArray::fromStdString(entry) + "\r\n");
     }
     auto context = std::make_unique<AppContext>(AppName, file);
@@ -447,7 +518,7 @@ int main(int argc, char** argv)
 
     std::size_t working = 0, asExpected = 0;
     for (std::size_t i = 0; i < specs.size(); ++i) {
-        const veltrane::CheckResult* r = context->checkResults()->find(fleet.entries()[i]);
+        const veltrane::CheckResult* r = context->checkResults()->find(entries[i]);
         working += r && r->working();
         asExpected += r && r->outcome == expectedOutcome(specs[i].behaviour);
     }
@@ -516,9 +587,10 @@ int main(int argc, char** argv)
     std::printf("views' share of each result batch %.1f ms at most, %.1f ms in all (%zu batches)\n",
                 largest(checkViewMs), std::accumulate(checkViewMs.begin(), checkViewMs.end(), 0.0),
                 checkViewMs.size());
-    std::printf("peak RSS                          %.0f MB (the fleet %.0f MB of it; %.0f MB with the window "
-                "loaded, before the check)\n",
-                peakMb, fleetMb, windowMb);
+    std::printf(
+        "peak RSS of the window's process  %.0f MB (%.0f MB with the window loaded, before the check; "
+        "the fleet runs in %zu processes of its own)\n",
+        peakMb, windowMb, fleet.processes());
     const auto show = [](const std::vector<TimedApplication::Slow>& slow, const char* phase) {
         if (slow.empty())
             return;
