@@ -5,7 +5,7 @@
 //
 //   check-window-stall [ENTRIES] [--timeout S] [--max-sockets N] [--delay MS]
 //
-// ENTRIES (default 100000) fake proxies on 127.60.1.1:8080 and on, mixed by position: of every ten, five
+// ENTRIES (default 100000) fake proxies on 127.60.1.1 and on, mixed by position: of every ten, five
 // working, two refusing, two with a wrong answer, one slow (answers after MS, default 300). Everything runs
 // in a throw-away home and state folder made here; the system proxy goes to an in-memory store. The fleet
 // runs in child processes (one socket per entry is more than one process may open).
@@ -114,7 +114,9 @@ Options parse(int argc, char** argv)
 class FleetProcesses
 {
 public:
-    FleetProcesses(const std::vector<FakeProxySpec>& specs, int slowDelayMs)
+    // Each process writes its entries ("address:port", the port chosen when it binds) to a file in
+    // `folder`, read here once it says it is ready.
+    FleetProcesses(const std::vector<FakeProxySpec>& specs, int slowDelayMs, const QString& folder)
     {
         int ready[2], stop[2];
         if (::pipe(ready) != 0 || ::pipe(stop) != 0)
@@ -130,7 +132,7 @@ public:
                 ::close(stop[1]);
                 serve({specs.begin() + static_cast<std::ptrdiff_t>(first),
                        specs.begin() + static_cast<std::ptrdiff_t>(last)},
-                      slowDelayMs, ready[1], stop[0]);
+                      slowDelayMs, entriesFile(folder, m_children.size()), ready[1], stop[0]);
             }
             m_children.push_back(pid);
         }
@@ -143,6 +145,12 @@ public:
                 m_failed = true;
         }
         ::close(ready[0]);
+        for (std::size_t i = 0; i < m_children.size() && !m_failed; ++i) {
+            std::ifstream in(entriesFile(folder, i));
+            for (std::string line; std::getline(in, line);)
+                m_entries.push_back(line);
+        }
+        m_failed = m_failed || m_entries.size() != specs.size();
     }
 
     // Closing the pipe ends every fleet process; each closes its sockets on the way out.
@@ -154,6 +162,7 @@ public:
     }
 
     bool failed() const { return m_failed; }
+    const std::vector<std::string>& entries() const { return m_entries; }
     std::size_t processes() const { return m_children.size(); }
 
     static std::size_t openFileLimit()
@@ -167,13 +176,24 @@ public:
     }
 
 private:
-    [[noreturn]] static void serve(std::vector<FakeProxySpec> specs, int slowDelayMs, int ready, int stop)
+    static std::string entriesFile(const QString& folder, std::size_t process)
+    {
+        return QStringLiteral("%1/fleet-%2.txt").arg(folder).arg(process).toStdString();
+    }
+
+    [[noreturn]] static void serve(std::vector<FakeProxySpec> specs, int slowDelayMs, const std::string& file,
+                                   int ready, int stop)
     {
         char answer = 'r';
         std::unique_ptr<FakeProxyFleet> fleet;
         try {
             fleet = std::make_unique<FakeProxyFleet>(std::move(specs), PageText,
                                                      std::chrono::milliseconds(slowDelayMs));
+            std::ofstream out(file);
+            for (const std::string& entry : fleet->entries())
+                out << entry << '\n';
+            if (!out.flush())
+                throw std::runtime_error("cannot write " + file);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "fleet process: %s\n", e.what());
             answer = 'e';
@@ -188,6 +208,7 @@ private:
     }
 
     std::vector<pid_t> m_children;
+    std::vector<std::string> m_entries;
     int m_stop = -1;
     bool m_failed = false;
 };
@@ -418,22 +439,21 @@ int main(int argc, char** argv)
     }
     useScratchHome(scratch.path());
 
-    // The fleet: 127.(60+k).y.z:8080, every part 1..255.
+    // The fleet: 127.(60+k).y.z, every part 1..255, each on a port of its own choosing (a fixed one may
+    // still be held by the last run's closed connections).
     std::vector<FakeProxySpec> specs;
     specs.reserve(options.entries);
     for (std::size_t i = 0; i < options.entries; ++i) {
         const std::size_t z = i % 255 + 1, y = i / 255 % 255 + 1, x = 60 + i / 65025;
-        specs.push_back({"127." + std::to_string(x) + "." + std::to_string(y) + "." + std::to_string(z), 8080,
+        specs.push_back({"127." + std::to_string(x) + "." + std::to_string(y) + "." + std::to_string(z), 0,
                          Mix[i % Mix.size()]});
     }
-    std::vector<std::string> entries;
-    for (const FakeProxySpec& spec : specs)
-        entries.push_back(spec.address + ":" + std::to_string(spec.port));
-    const FleetProcesses fleet(specs, options.slowDelayMs);
+    const FleetProcesses fleet(specs, options.slowDelayMs, scratch.path());
     if (fleet.failed()) {
-        std::fprintf(stderr, "the fleet did not start (an address already in use?)\n");
+        std::fprintf(stderr, "the fleet did not start\n");
         return 1;
     }
+    const std::vector<std::string>& entries = fleet.entries();
 
     TestStores::UseMemoryStore(); // the desktop's proxy stays as it is
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
