@@ -19,6 +19,7 @@
 #include "app/ProxyTableModel.h"
 #include "app/frmMain.h"
 #include "browser/WebAddresses.h"
+#include "check/CheckResultsFile.h"
 #include "desktop/MessageBox.h"
 #include "proxy/ProxyListModel.h"
 #include "proxy/ProxyListView.h"
@@ -572,6 +573,35 @@ int main(int argc, char** argv)
     app.record(false);
     std::vector<TimedApplication::Slow> sortSlow = app.slowest(6);
 
+    // Where the time goes, piece by piece, on the window's thread but outside its loop.
+    const auto timed = [](const std::function<void()>& work) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    };
+    // The same sort in a table model no view shows: the model's own share of a click.
+    ProxyTableModel bare(context->proxyList(), context->checkResults());
+    const double bareSortMs = timed([&] { bare.sort(ProxyTableModel::SpeedColumn, Qt::AscendingOrder); });
+    // What the sort's keys cost: each entry's text made and looked up among the results.
+    std::size_t found = 0;
+    const double lookupMs = timed([&] {
+        const veltrane::ProxyList& list = context->proxyList()->list();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            found += context->checkResults()->find(list.proxyText(i)) != nullptr;
+    });
+    // The results file written as the end of a check writes it, here into a file of its own.
+    std::vector<veltrane::CheckResult> all;
+    for (const std::string& entry : entries) {
+        if (const veltrane::CheckResult* r = context->checkResults()->find(entry))
+            all.push_back(*r);
+    }
+    const veltrane::CheckResultsFile resultsFile(
+        scratch.filePath(QStringLiteral("results-copy.tsv")).toStdString());
+    const double firstSaveMs = timed([&] { resultsFile.merge(all); });
+    const double secondSaveMs =
+        timed([&] { resultsFile.merge(all); }); // reads the first back, as a later check does
+
     window->closeQuietly();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     context.reset();
@@ -604,6 +634,13 @@ int main(int argc, char** argv)
     std::printf("sort by Speed, the call itself    %.1f ms ascending, %.1f ms descending (fastest: %s)\n",
                 sortCallMs.size() > 0 ? sortCallMs[0] : 0.0, sortCallMs.size() > 1 ? sortCallMs[1] : 0.0,
                 qUtf8Printable(firstSpeed));
+    std::printf("  of which the model alone        %.1f ms (the same sort in a table model no view shows); "
+                "the keys' lookups %.1f ms (%zu found)\n",
+                bareSortMs, lookupMs, found);
+    std::printf(
+        "results file save, %zu results   %.1f ms new, %.1f ms over the last one (on the window's thread "
+        "at the check's end)\n",
+        all.size(), firstSaveMs, secondSaveMs);
     std::printf("views' share of each result batch %.1f ms at most, %.1f ms in all (%zu batches)\n",
                 largest(checkViewMs), std::accumulate(checkViewMs.begin(), checkViewMs.end(), 0.0),
                 checkViewMs.size());
