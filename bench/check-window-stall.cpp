@@ -489,9 +489,12 @@ int main(int argc, char** argv)
     QElapsedTimer viewClock;
     viewClock.start();
     qint64 viewStart = 0;
-    std::vector<double> viewMs;
-    QObject::connect(context->checkResults(), &CheckResults::changed,
-                     [&] { viewStart = viewClock.nsecsElapsed(); });
+    double viewCpuStart = 0;
+    std::vector<double> viewMs, viewCpuMs;
+    QObject::connect(context->checkResults(), &CheckResults::changed, [&] {
+        viewStart = viewClock.nsecsElapsed();
+        viewCpuStart = TimedApplication::threadCpuMs();
+    });
 
     auto* window = new frmMain(context.get());
     window->Form_Load();
@@ -499,6 +502,7 @@ int main(int argc, char** argv)
         window->showMaximized();
     QObject::connect(context->checkResults(), &CheckResults::changed, [&] {
         viewMs.push_back(static_cast<double>(viewClock.nsecsElapsed() - viewStart) / 1e6);
+        viewCpuMs.push_back(TimedApplication::threadCpuMs() - viewCpuStart);
     });
     // The pane's first page fails on its closed port and the error turns the proxy off: let that
     // happen before the measurement.
@@ -530,7 +534,7 @@ int main(int argc, char** argv)
     const std::vector<double> checkGaps = meter.stop();
     const std::pair<double, double> checkStallBusy = meter.busyIn(largestAt(checkGaps));
     app.record(false);
-    const std::vector<double> checkViewMs = viewMs;
+    const std::vector<double> checkViewMs = viewMs, checkViewCpuMs = viewCpuMs;
     if (window->health()->isChecking()) {
         std::fprintf(stderr, "the check did not end within 10 minutes\n");
         return 1;
@@ -574,18 +578,25 @@ int main(int argc, char** argv)
     std::vector<TimedApplication::Slow> sortSlow = app.slowest(6);
 
     // Where the time goes, piece by piece, on the window's thread but outside its loop.
+    // Wall clock and the thread's CPU: on a busy machine the two part ways.
+    struct Took
+    {
+        double ms;
+        double cpuMs;
+    };
     const auto timed = [](const std::function<void()>& work) {
         QElapsedTimer clock;
         clock.start();
+        const double cpu = TimedApplication::threadCpuMs();
         work();
-        return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        return Took{static_cast<double>(clock.nsecsElapsed()) / 1e6, TimedApplication::threadCpuMs() - cpu};
     };
     // The same sort in a table model no view shows: the model's own share of a click.
     ProxyTableModel bare(context->proxyList(), context->checkResults());
-    const double bareSortMs = timed([&] { bare.sort(ProxyTableModel::SpeedColumn, Qt::AscendingOrder); });
+    const Took bareSort = timed([&] { bare.sort(ProxyTableModel::SpeedColumn, Qt::AscendingOrder); });
     // What the sort's keys cost: each entry's text made and looked up among the results.
     std::size_t found = 0;
-    const double lookupMs = timed([&] {
+    const Took lookup = timed([&] {
         const veltrane::ProxyList& list = context->proxyList()->list();
         for (std::size_t i = 0; i < list.size(); ++i)
             found += context->checkResults()->find(list.proxyText(i)) != nullptr;
@@ -598,9 +609,9 @@ int main(int argc, char** argv)
     }
     const veltrane::CheckResultsFile resultsFile(
         scratch.filePath(QStringLiteral("results-copy.tsv")).toStdString());
-    const double firstSaveMs = timed([&] { resultsFile.merge(all); });
-    const double secondSaveMs =
-        timed([&] { resultsFile.merge(all); }); // reads the first back, as a later check does
+    const Took firstSave = timed([&] { resultsFile.merge(all); });
+    // A later check's save reads the last one back first.
+    const Took secondSave = timed([&] { resultsFile.merge(all); });
 
     window->closeQuietly();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -634,16 +645,20 @@ int main(int argc, char** argv)
     std::printf("sort by Speed, the call itself    %.1f ms ascending, %.1f ms descending (fastest: %s)\n",
                 sortCallMs.size() > 0 ? sortCallMs[0] : 0.0, sortCallMs.size() > 1 ? sortCallMs[1] : 0.0,
                 qUtf8Printable(firstSpeed));
-    std::printf("  of which the model alone        %.1f ms (the same sort in a table model no view shows); "
-                "the keys' lookups %.1f ms (%zu found)\n",
-                bareSortMs, lookupMs, found);
     std::printf(
-        "results file save, %zu results   %.1f ms new, %.1f ms over the last one (on the window's thread "
-        "at the check's end)\n",
-        all.size(), firstSaveMs, secondSaveMs);
-    std::printf("views' share of each result batch %.1f ms at most, %.1f ms in all (%zu batches)\n",
-                largest(checkViewMs), std::accumulate(checkViewMs.begin(), checkViewMs.end(), 0.0),
-                checkViewMs.size());
+        "  the model alone                 %.1f ms, CPU %.1f ms (the same sort in a table model no view "
+        "shows); its keys' lookups %.1f ms, CPU %.1f ms (%zu found)\n",
+        bareSort.ms, bareSort.cpuMs, lookup.ms, lookup.cpuMs, found);
+    std::printf(
+        "results file save, %zu results   %.1f ms, CPU %.1f ms new; %.1f ms, CPU %.1f ms over the last "
+        "one (the window's thread does this at the check's end)\n",
+        all.size(), firstSave.ms, firstSave.cpuMs, secondSave.ms, secondSave.cpuMs);
+    std::printf(
+        "views' share of each result batch %.1f ms at most (CPU %.1f ms), %.1f ms in all (CPU %.1f ms; "
+        "%zu batches)\n",
+        largest(checkViewMs), largest(checkViewCpuMs),
+        std::accumulate(checkViewMs.begin(), checkViewMs.end(), 0.0),
+        std::accumulate(checkViewCpuMs.begin(), checkViewCpuMs.end(), 0.0), checkViewMs.size());
     std::printf(
         "peak RSS of the window's process  %.0f MB (%.0f MB with the window loaded, before the check; "
         "the fleet runs in %zu processes of its own)\n",
