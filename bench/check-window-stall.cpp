@@ -601,6 +601,34 @@ int main(int argc, char** argv)
         for (std::size_t i = 0; i < list.size(); ++i)
             found += context->checkResults()->find(list.proxyText(i)) != nullptr;
     });
+    // What the view does with a batch's signal: over every row, as the table sends it, and over the
+    // rows on screen only (the signal sent from here, as the table would).
+    QAbstractItemModel* table = window->lstView()->model();
+    const QRect screen = window->lstView()->viewport()->rect();
+    const int firstShown = std::max(0, window->lstView()->indexAt(screen.topLeft()).row());
+    const QModelIndex lastIndex = window->lstView()->indexAt(QPoint(0, screen.bottom()));
+    const int lastShown = lastIndex.isValid() ? lastIndex.row() : table->rowCount() - 1;
+    const Took allRows = timed([&] {
+        emit table->dataChanged(table->index(0, ProxyTableModel::StatusColumn),
+                                table->index(table->rowCount() - 1, ProxyTableModel::CheckedColumn));
+    });
+    const Took shownRows = timed([&] {
+        emit table->dataChanged(table->index(firstShown, ProxyTableModel::StatusColumn),
+                                table->index(lastShown, ProxyTableModel::CheckedColumn));
+    });
+    // The sort with its keys at hand (one result per list row kept beside the list): what is left.
+    std::vector<double> keys;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const veltrane::CheckResult* r = context->checkResults()->find(entries[i]);
+        keys.push_back(r && r->ttfbMs ? *r->ttfbMs : 1e300);
+    }
+    const Took keyedSort = timed([&] {
+        std::vector<int> order(keys.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+            return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(b)];
+        });
+    });
     // The results file written as the end of a check writes it, here into a file of its own.
     std::vector<veltrane::CheckResult> all;
     for (const std::string& entry : entries) {
@@ -649,6 +677,12 @@ int main(int argc, char** argv)
         "  the model alone                 %.1f ms, CPU %.1f ms (the same sort in a table model no view "
         "shows); its keys' lookups %.1f ms, CPU %.1f ms (%zu found)\n",
         bareSort.ms, bareSort.cpuMs, lookup.ms, lookup.cpuMs, found);
+    std::printf("  the order alone, keys at hand   %.1f ms, CPU %.1f ms (a stable sort of %zu numbers)\n",
+                keyedSort.ms, keyedSort.cpuMs, keys.size());
+    std::printf(
+        "one batch's signal in the view    %.1f ms, CPU %.1f ms over every row; %.1f ms, CPU %.1f ms over "
+        "the %d rows on screen\n",
+        allRows.ms, allRows.cpuMs, shownRows.ms, shownRows.cpuMs, lastShown - firstShown + 1);
     std::printf(
         "results file save, %zu results   %.1f ms, CPU %.1f ms new; %.1f ms, CPU %.1f ms over the last "
         "one (the window's thread does this at the check's end)\n",
