@@ -4,6 +4,11 @@
 # status. Argument: the tool.
 set -u
 tool=$1
+# Mounts of its own (an /etc with GSettings locks, a full disk) need a private mount namespace, which
+# only root can make: the test reruns itself in one when it can.
+if [[ -z ${VELTRANE_PRIVATE_MOUNTS:-} ]] && unshare -m true 2>/dev/null; then
+    VELTRANE_PRIVATE_MOUNTS=1 exec unshare -m bash "$0" "$@"
+fi
 launch=()
 source "$(dirname "$0")/tool-checks.sh"
 gnome() { gsettings get "org.gnome.system.proxy${2:+.$2}" "$1"; }
@@ -61,6 +66,65 @@ for seam in memory refuse; do
 done
 run 2 --store refuse off
 [[ $err == *'unknown store "refuse"'* ]] || fail "--store refuse: $err"
+
+# GNOME all or nothing: a key the administrator locked (the keyfile backend's lock list in
+# /etc/glib-2.0/settings, on a private copy of /etc) refuses the change before anything is written,
+# and so does a disk too full for the settings file.
+gnome_state() { echo "$(gnome mode) $(gnome host http) $(gnome port https) $(gnome ignore-hosts)"; }
+if [[ -n ${VELTRANE_PRIVATE_MOUNTS:-} ]]; then
+    mount --make-rprivate /
+    mkdir -p "$work/etc-upper" "$work/etc-work"
+    mount -t overlay overlay -o "lowerdir=/etc,upperdir=$work/etc-upper,workdir=$work/etc-work" /etc
+    run 0 --store gnome set 10.1.1.1:81
+    run 0 --store gnome off
+    before=$(gnome_state)
+    mkdir -p /etc/glib-2.0/settings
+    # A locked bypass list: the host, ports and mode it would have written stay as they were.
+    echo /system/proxy/ignore-hosts >/etc/glib-2.0/settings/locks
+    run 1 --store gnome set 10.66.66.66:8080
+    [[ $err == *"nothing was switched"*"locked by the administrator"*"ignore-hosts"* ]] ||
+        fail "locked ignore-hosts message: $err"
+    [[ $(gnome_state) == "$before" ]] || fail "a locked ignore-hosts left GNOME switched: $(gnome_state)"
+    # The mode locked at manual by the administrator: neither set nor off changes anything.
+    printf "[system/proxy]\nmode='manual'\n" >/etc/glib-2.0/settings/defaults
+    echo /system/proxy/mode >/etc/glib-2.0/settings/locks
+    before=$(gnome_state)
+    for command in "set 10.66.66.66:8080" off; do
+        run 1 --store gnome $command
+        [[ $err == *"locked by the administrator: org.gnome.system.proxy mode"* ]] ||
+            fail "locked mode, $command: $err"
+        [[ $(gnome_state) == "$before" ]] || fail "a locked mode, $command switched GNOME: $(gnome_state)"
+    done
+    rm -rf /etc/glib-2.0
+    umount /etc
+
+    # A full disk under the keyfile: one page for the file, the other taken, so no new file fits.
+    settings=$XDG_CONFIG_HOME/glib-2.0/settings
+    cp "$settings/keyfile" "$work/keyfile"
+    mount -t tmpfs -o size=8k tmpfs "$settings"
+    cp "$work/keyfile" "$settings/keyfile"
+    head -c 4000 /dev/zero >"$settings/filler"
+    before=$(gnome_state)
+    run 1 --store gnome set 10.66.66.66:8080
+    [[ $err == *"nothing was switched"*"did not store the change"* ]] || fail "full disk message: $err"
+    [[ $(gnome_state) == "$before" ]] || fail "a full disk left GNOME switched: $(gnome_state)"
+    cmp -s "$settings/keyfile" "$work/keyfile" || fail "a full disk changed the keyfile"
+    umount "$settings"
+else
+    echo "SKIP: GSettings locks and a full disk need a private mount namespace (run as root)"
+fi
+
+# A GSettings file that GLib cannot parse would be read as empty and replaced by the keys written:
+# the store refuses instead and leaves it as it is.
+settings=$XDG_CONFIG_HOME/glib-2.0/settings
+cp "$settings/keyfile" "$work/keyfile"
+printf '[org/example]\nkept=1\n[unclosed\n' >"$settings/keyfile"
+cp "$settings/keyfile" "$work/broken-keyfile"
+run 1 --store gnome set 10.66.66.66:8080
+[[ $err == *"keyfile cannot be read"*"left as it is"* ]] || fail "unparsable keyfile message: $err"
+cmp -s "$settings/keyfile" "$work/broken-keyfile" || fail "an unparsable keyfile was replaced"
+run 1 --store gnome show
+cp "$work/keyfile" "$settings/keyfile"
 
 # KDE: a kioslaverc that cannot be read is a refusal (status 1) and is left alone.
 mkdir -p "$work/broken/kioslaverc"
