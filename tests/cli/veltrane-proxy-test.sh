@@ -35,7 +35,7 @@ run 2 --store gnome set 10.0.0.1:80
 [[ $err == *'"10.0.0.1:80" is not a proxy'* ]] || fail "invalid text message: $err"
 [[ $(gnome mode) == "'none'" ]] || fail "an invalid text changed the mode: $(gnome mode)"
 run 0 --store gnome set 010.001.002.003:00080
-[[ $out == "Proxy set to 010.001.002.003:00080 (GNOME)" ]] || fail "set printed: $out"
+[[ $out == 'Proxy set to "010.001.002.003:00080" (GNOME)' ]] || fail "set printed: $out"
 [[ $(gnome mode) == "'manual'" ]] || fail "mode after set: $(gnome mode)"
 [[ $(gnome host https) == "'10.1.2.3'" && $(gnome port https) == 80 ]] ||
     fail "server after set: $(gnome host https) $(gnome port https)"
@@ -154,7 +154,7 @@ for _ in $(seq 60); do
     "$tool" --store memory random three.txt >>picked.txt || fail "random over three entries"
 done
 for entry in 10.1.1.1:81 10.2.2.2:82 10.3.3.3:83; do
-    grep -qx "Proxy set to $entry (memory)" picked.txt || fail "random never picked $entry"
+    grep -qx "Proxy set to \"$entry\" (memory)" picked.txt || fail "random never picked $entry"
 done
 
 # Without a file, the program's own list beside the executable.
@@ -162,12 +162,12 @@ mkdir -p "$work/program"
 cp "$tool" "$work/program/veltrane-proxy"
 printf '10.8.8.8:8888\r\n' >"$work/program/proxy_backup.txt"
 "$work/program/veltrane-proxy" --store memory random >out.txt 2>&1 || fail "random with the program's list"
-grep -qx 'Proxy set to 10.8.8.8:8888 (memory)' out.txt || fail "random default list: $(cat out.txt)"
+grep -qx 'Proxy set to "10.8.8.8:8888" (memory)' out.txt || fail "random default list: $(cat out.txt)"
 # A list that was saved to the user's data folder later is the one the program reads, so it wins.
 mkdir -p "$XDG_DATA_HOME/Veltrane"
 printf '10.9.9.9:9999\r\n' >"$XDG_DATA_HOME/Veltrane/proxy_backup.txt"
 touch -d '2020-01-01' "$work/program/proxy_backup.txt"
 "$work/program/veltrane-proxy" --store memory random >out.txt 2>&1 || fail "random with the user's list"
-grep -qx 'Proxy set to 10.9.9.9:9999 (memory)' out.txt || fail "random default list saved last: $(cat out.txt)"
+grep -qx 'Proxy set to "10.9.9.9:9999" (memory)' out.txt || fail "random default list saved last: $(cat out.txt)"
 
 finish "veltrane-proxy"
