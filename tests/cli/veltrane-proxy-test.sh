@@ -133,6 +133,108 @@ XDG_CONFIG_HOME="$work/broken" run 1 --store kde set 10.1.2.3:80
 [[ -d "$work/broken/kioslaverc" ]] || fail "the unreadable kioslaverc was replaced"
 XDG_CONFIG_HOME="$work/broken" run 1 --store kde show
 
+# KDE's locks: what kreadconfig5 (KDE's own reader) gives is what KDE uses. A group or key marked
+# [$i] in a system kioslaverc ($XDG_CONFIG_DIRS) or in the user's own, or a whole system file marked
+# [$i], refuses the change with nothing written; show reports what KDE uses.
+kread() { kreadconfig5 --file kioslaverc --group "Proxy Settings" --key "$1"; }
+mkdir -p "$work/xdg" "$work/kde"
+user_rc="$work/kde/kioslaverc"
+export XDG_CONFIG_DIRS="$work/xdg"
+while IFS='|' read -r what system user; do
+    printf '%b' "$system" >"$work/xdg/kioslaverc"
+    printf '%b' "$user" >"$user_rc"
+    cp "$user_rc" "$work/user-before"
+    before=$(XDG_CONFIG_HOME="$work/kde" kread httpProxy)
+    XDG_CONFIG_HOME="$work/kde" run 1 --store kde set 10.66.66.66:8080
+    [[ $err == *"nothing was switched"*"locked against changes"* ]] || fail "$what: message: $err"
+    cmp -s "$user_rc" "$work/user-before" || fail "$what: kioslaverc was changed"
+    [[ $(XDG_CONFIG_HOME="$work/kde" kread httpProxy) == "$before" ]] || fail "$what: KDE's proxy changed"
+    XDG_CONFIG_HOME="$work/kde" run 1 --store kde off
+done <<'CASES'
+group locked by the administrator|[Proxy Settings][$i]\nProxyType=1\nhttpProxy=http://10.9.9.9 99\n|[Proxy Settings]\nProxyType=0\nhttpProxy=http://10.1.1.1 81\n
+key locked by the administrator|[Proxy Settings]\nProxyType[$i]=1\nhttpProxy=http://10.9.9.9 99\n|[Proxy Settings]\nhttpProxy=http://10.1.1.1 81\n
+file locked by the administrator|[$i]\n[Proxy Settings]\nProxyType=1\nhttpProxy=http://10.9.9.9 99\n|[Proxy Settings]\nProxyType=0\n
+group locked in the user's file||[Proxy Settings][$i]\nProxyType=0\nhttpProxy=http://10.1.1.1 81\n
+key locked in the user's file||[Proxy Settings]\nProxyType[$i]=0\n
+CASES
+# show gives what KDE uses: the administrator's locked values over the user's.
+printf '[Proxy Settings][$i]\nProxyType=1\nhttpProxy=http://10.9.9.9 99\nNoProxyFor=corp\n' >"$work/xdg/kioslaverc"
+printf '[Proxy Settings]\nProxyType=0\nhttpProxy=http://10.1.1.1 81\n' >"$user_rc"
+XDG_CONFIG_HOME="$work/kde" run 0 --store kde show
+[[ $(XDG_CONFIG_HOME="$work/kde" kread httpProxy) == "http://10.9.9.9 99" ]] || fail "kreadconfig5 setup"
+[[ $out == "KDE: on, server 10.9.9.9:99, bypass corp" ]] || fail "show under a locked group: $out"
+# Unlocked system values count too: the user's file overrides them and the bypass joins them.
+printf '[Proxy Settings]\nProxyType=1\nNoProxyFor=corp\n' >"$work/xdg/kioslaverc"
+printf '' >"$user_rc"
+XDG_CONFIG_HOME="$work/kde" run 0 --store kde set 10.2.2.2:82
+[[ $(XDG_CONFIG_HOME="$work/kde" kread httpProxy) == "http://10.2.2.2 82" &&
+    $(XDG_CONFIG_HOME="$work/kde" kread NoProxyFor) == "corp,local" ]] ||
+    fail "set over unlocked system values: $(cat "$user_rc")"
+XDG_CONFIG_HOME="$work/kde" run 0 --store kde off
+[[ $(XDG_CONFIG_HOME="$work/kde" kread ProxyType) == 0 ]] || fail "off over a system ProxyType=1"
+rm -f "$work/xdg/kioslaverc"
+unset XDG_CONFIG_DIRS
+
+# A session bus that accepts and never answers: the file is still written, the silence is reported,
+# and the tool ends (bounded by timeout; the store gives the bus two seconds).
+perl -MIO::Socket::UNIX -e '
+    my $s = IO::Socket::UNIX->new(Type => SOCK_STREAM(), Local => $ARGV[0], Listen => 5) or die;
+    my @held; alarm 60; while (my $c = $s->accept) { push @held, $c }' "$work/silent-bus" &
+silent=$!
+for _ in $(seq 50); do [[ -S $work/silent-bus ]] && break; sleep 0.1; done
+launch=(timeout 30)
+DBUS_SESSION_BUS_ADDRESS="unix:path=$work/silent-bus" run 0 --store kde set 10.4.4.4:84
+launch=()
+grep -qx 'httpProxy=http://10.4.4.4 84' "$XDG_CONFIG_HOME/kioslaverc" || fail "silent bus: kioslaverc not written"
+[[ $err == *"warning"*"session bus did not answer"* ]] || fail "silent bus not reported: $err"
+kill "$silent"
+wait "$silent" 2>/dev/null
+
+# Small ones, each a line: status, what to check, the arguments. An empty store name is a usage
+# error (a script's unset variable must not change the desktop).
+cp "$XDG_CONFIG_HOME/kioslaverc" "$work/kde-before"
+gnome_before=$(gnome_state)
+run 2 --store "" set 10.66.66.66:8080
+[[ $err == *"--store needs a value"* ]] || fail "--store \"\": $err"
+for option in --store= "--store= "; do
+    run 2 "$option" set 10.66.66.66:8080
+    [[ $err == *"--store needs a value"* ]] || fail "$option: $err"
+done
+cmp -s "$XDG_CONFIG_HOME/kioslaverc" "$work/kde-before" || fail "an empty --store changed kioslaverc"
+[[ $(gnome_state) == "$gnome_before" ]] || fail "an empty --store changed GNOME"
+
+# A successful set echoes its argument quoted, without raw control characters.
+run 0 --store memory set $'\t10.1.2.3:80'
+[[ $out == 'Proxy set to "?10.1.2.3:80" (memory)' ]] || fail "set echo: $out"
+
+# A read-only (0444) kioslaverc is left alone, for root (who may write any file) and for its owner.
+mkdir -p "$work/ro"
+printf '[Proxy Settings]\nProxyType=0\n' >"$work/ro/kioslaverc"
+chmod 0444 "$work/ro/kioslaverc"
+XDG_CONFIG_HOME="$work/ro" run 1 --store kde set 10.66.66.66:8080
+[[ $err == *"read-only"* ]] || fail "read-only kioslaverc message: $err"
+grep -qx 'ProxyType=0' "$work/ro/kioslaverc" || fail "a read-only kioslaverc was replaced"
+if ((EUID == 0)); then
+    chmod 0755 "$work"
+    chown -R nobody:nogroup "$work/ro"
+    launch=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    XDG_CONFIG_HOME="$work/ro" run 1 --store kde set 10.66.66.66:8080
+    grep -qx 'ProxyType=0' "$work/ro/kioslaverc" || fail "a read-only kioslaverc was replaced for its owner"
+    # No HOME and no account to find one: refused, nothing written anywhere.
+    launch=(env -u HOME -u XDG_CONFIG_HOME setpriv --reuid=54321 --regid=54321 --clear-groups)
+    run 1 --store kde set 10.66.66.66:8080
+    [[ $err == *"no home folder"* ]] || fail "no home: $err"
+    launch=()
+    chmod 0700 "$work"
+fi
+
+# A dangling kioslaverc link stays a link: the file is created where it points.
+mkdir -p "$work/linked" "$work/dotfiles"
+ln -s ../dotfiles/kioslaverc "$work/linked/kioslaverc"
+XDG_CONFIG_HOME="$work/linked" run 0 --store kde set 10.5.5.5:85
+[[ -L "$work/linked/kioslaverc" ]] || fail "a dangling kioslaverc link was replaced by a file"
+grep -qx 'httpProxy=http://10.5.5.5 85' "$work/dotfiles/kioslaverc" || fail "the link's file was not written"
+
 # random: a missing or empty list is a usage error and changes nothing.
 run 0 --store kde off
 run 2 --store kde random "$work/none.txt"
