@@ -82,7 +82,7 @@ if [[ -n ${VELTRANE_PRIVATE_MOUNTS:-} ]]; then
     # A locked bypass list: the host, ports and mode it would have written stay as they were.
     echo /system/proxy/ignore-hosts >/etc/glib-2.0/settings/locks
     run 1 --store gnome set 10.66.66.66:8080
-    [[ $err == *"nothing was switched"*"locked by the administrator"*"ignore-hosts"* ]] ||
+    [[ $err == *"nothing was switched"*"locked by the administrator"*"org.gnome.system.proxy ignore-hosts"* ]] ||
         fail "locked ignore-hosts message: $err"
     [[ $(gnome_state) == "$before" ]] || fail "a locked ignore-hosts left GNOME switched: $(gnome_state)"
     # The mode locked at manual by the administrator: neither set nor off changes anything.
@@ -91,7 +91,7 @@ if [[ -n ${VELTRANE_PRIVATE_MOUNTS:-} ]]; then
     before=$(gnome_state)
     for command in "set 10.66.66.66:8080" off; do
         run 1 --store gnome $command
-        [[ $err == *"locked by the administrator: org.gnome.system.proxy mode"* ]] ||
+        [[ $err == *"locked by the administrator"*"): org.gnome.system.proxy mode"* ]] ||
             fail "locked mode, $command: $err"
         [[ $(gnome_state) == "$before" ]] || fail "a locked mode, $command switched GNOME: $(gnome_state)"
     done

@@ -293,7 +293,9 @@ bool allWritable(const std::vector<KeyChange>& changes, std::string& error)
         }
     }
     if (!locked.empty()) {
-        error = "locked by the administrator: " + keyList(locked);
+        error =
+            "not writable (locked by the administrator, or a settings folder without write permission): " +
+            keyList(locked);
     }
     return locked.empty();
 }
