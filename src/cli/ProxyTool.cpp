@@ -51,6 +51,12 @@ std::optional<CommandLine> parse(const std::vector<std::string>& arguments, std:
                 return std::nullopt;
             }
             line.store = a == "--store" ? arguments[++i] : a.substr(8);
+            // An empty value is most likely an unset variable of a script: it must not mean the
+            // real desktop.
+            if (TrimBlanks(line.store).empty()) {
+                err << "veltrane-proxy: --store needs a value: gnome, kde, wininet or memory\n";
+                return std::nullopt;
+            }
         } else if (a.size() > 1 && a[0] == '-' && line.command.empty()) {
             err << "veltrane-proxy: unknown option " << quoted(a) << "\n";
             return std::nullopt;
@@ -104,6 +110,9 @@ int switchTo(SystemProxyStore& stores, const ProxyOptionList& list, const std::s
     const bool accepted = stores.apply(list);
     stores.settingsChanged();
     stores.refresh();
+    if (const std::string warning = stores.lastWarning(); !warning.empty()) {
+        err << "veltrane-proxy: warning: " << warning << "\n";
+    }
     if (!accepted) {
         err << "veltrane-proxy: the change was refused, nothing was switched: " << stores.lastError() << "\n";
         return ToolStoreRefused;
@@ -119,7 +128,7 @@ int set(SystemProxyStore& stores, const std::string& text, std::ostream& out, st
             << " is not a proxy: give an IPv4 address and a port, e.g. 10.1.2.3:8080\n";
         return ToolUsageError;
     }
-    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + text, out, err);
+    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + quoted(text), out, err);
 }
 
 int random(SystemProxyStore& stores, const std::filesystem::path& file, std::ostream& out, std::ostream& err)
@@ -144,7 +153,7 @@ int random(SystemProxyStore& stores, const std::filesystem::path& file, std::ost
     std::mt19937_64 generator(seed());
     std::uniform_int_distribution<std::size_t> pick(0, list.size() - 1);
     const std::string text = list.proxyText(pick(generator));
-    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + text, out, err);
+    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + quoted(text), out, err);
 }
 
 std::string describe(const ProxyReading& reading)
