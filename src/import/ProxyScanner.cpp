@@ -380,7 +380,8 @@ const char* ProxyScanner::scanSegment(const char* lineBegin, const char* from, c
 }
 
 // Looks at the digits around one dot; returns where scanning goes on.
-const char* ProxyScanner::scanCandidate(const char* lineBegin, const char* floor, const char* dot, const char* end)
+const char* ProxyScanner::scanCandidate(const char* lineBegin, const char* floor, const char* dot,
+                                        const char* end)
 {
     const char* s = dot;
     while (s > floor && IsDigit(s[-1]) && dot - s < MaxLeadingDigits)
@@ -521,8 +522,8 @@ void ProxyScanner::scanJson(const char* lineBegin, const char* from, const char*
                         m_json.address = run.packed;
                         m_json.addressLine = m_line.number;
                         const char* lineEnd = std::min(end, lineBegin + 512);
-                        m_json.addressText = Excerpt(std::string_view(lineBegin, static_cast<std::size_t>(
-                                                                                     lineEnd - lineBegin)));
+                        m_json.addressText = Excerpt(
+                            std::string_view(lineBegin, static_cast<std::size_t>(lineEnd - lineBegin)));
                         m_line.consumed = true;
                     }
                 }
@@ -564,8 +565,8 @@ bool ProxyScanner::scanTableRow(const char* begin, const char* end)
     std::vector<std::string_view> fields;
     const char* p = begin;
     for (;;) {
-        const char* d = static_cast<const char*>(
-            std::memchr(p, m_table.delimiter, static_cast<std::size_t>(end - p)));
+        const char* d =
+            static_cast<const char*>(std::memchr(p, m_table.delimiter, static_cast<std::size_t>(end - p)));
         fields.push_back(Unquoted(p, d ? d : end));
         if (!d)
             break;
@@ -612,7 +613,8 @@ bool ProxyScanner::takeHeader(const char* begin, const char* end)
     std::size_t column = 0;
     const char* p = begin;
     for (;; ++column) {
-        const char* d = static_cast<const char*>(std::memchr(p, delimiter, static_cast<std::size_t>(end - p)));
+        const char* d =
+            static_cast<const char*>(std::memchr(p, delimiter, static_cast<std::size_t>(end - p)));
         const std::string_view field = Unquoted(p, d ? d : end);
         const std::string name = Lowered(field.data(), field.data() + field.size());
         if (!address && IsAddressName(name)) {
@@ -652,8 +654,9 @@ void ProxyScanner::finishLine(const char* begin, const char* end)
         if (reason == NotTakenReason::NotAnAddress && !m_json.active &&
             static_cast<std::size_t>(end - begin) <= MaxHeader && takeHeader(begin, end))
             reason = NotTakenReason::ColumnHeader;
-        recordNotTaken(m_line.number, reason,
-                       std::string_view(begin, std::min<std::size_t>(static_cast<std::size_t>(end - begin), 512)));
+        recordNotTaken(
+            m_line.number, reason,
+            std::string_view(begin, std::min<std::size_t>(static_cast<std::size_t>(end - begin), 512)));
     } else {
         recordNotTaken(m_line.number, reason, m_line.excerpt);
     }

@@ -76,11 +76,11 @@ private:
 
     std::size_t m_keep;
     std::uint32_t m_source = 0;
-    bool m_sawContent = false; // the input's first non-blank byte has been seen
-    std::string m_pending;     // an unfinished line, or the look-ahead of a long one
+    bool m_sawContent = false;            // the input's first non-blank byte has been seen
+    std::string m_pending;                // an unfinished line, or the look-ahead of a long one
     std::size_t m_pendingScanned = 0;     // bytes of m_pending whose dots were scanned (look-behind)
     std::size_t m_pendingJsonScanned = 0; // bytes of m_pending whose JSON fields were scanned
-    bool m_lastWasCr = false; // the last piece ended in CR: a following LF belongs to it
+    bool m_lastWasCr = false;             // the last piece ended in CR: a following LF belongs to it
     Table m_table;
     Json m_json;
     Line m_line;

@@ -95,7 +95,8 @@ SourceScan ScanFile(const fs::path& path, std::uint32_t source, const ScanProgre
         done += n;
         if (n < buffer.size()) {
             if (std::ferror(file.get()))
-                return Stopped(SourceStatus::Unreadable, std::generic_category().message(errno ? errno : EIO));
+                return Stopped(SourceStatus::Unreadable,
+                               std::generic_category().message(errno ? errno : EIO));
             break;
         }
         if (progress && !progress(done, total))

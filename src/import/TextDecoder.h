@@ -32,7 +32,7 @@ private:
     bool m_binary = false;
     std::string m_head; // the first bytes, until the byte-order mark can be told
     std::string m_out;
-    int m_oddByte = -1;          // UTF-16: a byte waiting for its partner
+    int m_oddByte = -1; // UTF-16: a byte waiting for its partner
     std::uint32_t m_highSurrogate = 0;
 };
 

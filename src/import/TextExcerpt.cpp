@@ -10,7 +10,9 @@ constexpr std::size_t MaxExcerpt = 160;
 // text ends inside a sequence that was valid so far.
 std::size_t SequenceLength(std::string_view text, std::size_t i, bool& cut)
 {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const auto byte = [&](std::size_t k) {
+        return static_cast<unsigned char>(text[k]);
+    };
     const unsigned char lead = byte(i);
     std::size_t length = 0;
     unsigned minimum = 0;
@@ -62,7 +64,9 @@ bool IsUtf8(std::string_view text)
 
 std::string Excerpt(std::string_view line)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    };
     while (!line.empty() && blank(line.front()))
         line.remove_prefix(1);
     while (!line.empty() && blank(line.back()))

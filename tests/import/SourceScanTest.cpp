@@ -1,6 +1,6 @@
 // Reading inputs: the encodings, binary files, and the plan against the list.
-#include "import/ImportPlan.h"
 #include "import/SourceScan.h"
+#include "import/ImportPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,8 @@ protected:
     void SetUp() override
     {
         folder = std::filesystem::temp_directory_path() /
-                 ("import-sources-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("import-sources-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
@@ -73,7 +73,8 @@ TEST_F(Sources, Encodings)
     for (const Input& input : inputs) {
         const SourceScan scan = ScanFile(write(input.name, input.bytes));
         ASSERT_EQ(scan.status, SourceStatus::Scanned) << input.name;
-        EXPECT_EQ(Texts(scan.result), (std::vector<std::string>{"10.1.2.3:80", "10.1.2.4:8080"})) << input.name;
+        EXPECT_EQ(Texts(scan.result), (std::vector<std::string>{"10.1.2.3:80", "10.1.2.4:8080"}))
+            << input.name;
         ASSERT_FALSE(scan.result.notTaken.empty()) << input.name;
         EXPECT_EQ(scan.result.notTaken[0].text, input.firstNotTaken) << input.name;
         // The same bytes from memory give the same.
@@ -88,8 +89,9 @@ TEST_F(Sources, BinaryFilesAreRefusedWhateverTheyHoldBefore)
     const SourceScan scan = ScanFile(write("binary.bin", binary));
     EXPECT_EQ(scan.status, SourceStatus::Binary);
     EXPECT_TRUE(scan.result.entries.empty());
-    EXPECT_EQ(SourceProblem(scan, "binary.bin"),
-              "\"binary.bin\" is not a text file (it holds NUL bytes); UTF-16 text needs its byte-order mark");
+    EXPECT_EQ(
+        SourceProblem(scan, "binary.bin"),
+        "\"binary.bin\" is not a text file (it holds NUL bytes); UTF-16 text needs its byte-order mark");
 
     // A NUL far past the first piece still refuses the whole file.
     std::string late(ScanChunk * 2, 'x');
@@ -97,7 +99,8 @@ TEST_F(Sources, BinaryFilesAreRefusedWhateverTheyHoldBefore)
     late += '\0';
     EXPECT_EQ(ScanFile(write("late.bin", late)).status, SourceStatus::Binary);
     // UTF-16 without its mark looks binary.
-    EXPECT_EQ(ScanFile(write("nomark.txt", Utf16(u"10.1.2.3:80", true).substr(2))).status, SourceStatus::Binary);
+    EXPECT_EQ(ScanFile(write("nomark.txt", Utf16(u"10.1.2.3:80", true).substr(2))).status,
+              SourceStatus::Binary);
     EXPECT_EQ(ScanText(Utf16(u"10.1.2.3:80", true) + std::string(2, '\0')).status, SourceStatus::Binary);
 }
 
@@ -110,11 +113,12 @@ TEST_F(Sources, MissingFoldersAndCancel)
 
     const std::string big(ScanChunk * 3, '\n');
     std::vector<std::uint64_t> seen;
-    const SourceScan cancelled = ScanFile(write("big.txt", big), 0, [&](std::uint64_t done, std::uint64_t total) {
-        seen.push_back(done);
-        EXPECT_EQ(total, big.size());
-        return seen.size() < 2;
-    });
+    const SourceScan cancelled =
+        ScanFile(write("big.txt", big), 0, [&](std::uint64_t done, std::uint64_t total) {
+            seen.push_back(done);
+            EXPECT_EQ(total, big.size());
+            return seen.size() < 2;
+        });
     EXPECT_EQ(cancelled.status, SourceStatus::Cancelled);
     EXPECT_EQ(seen, (std::vector<std::uint64_t>{ScanChunk, 2 * ScanChunk}));
 }
@@ -139,7 +143,8 @@ TEST(ImportPlan, CountsAgainstTheList)
     list.append(" 10.1.2.5", "80");
     list.append("10.1.2.6.7", "80");
     const ScanResult scan =
-        ScanText("10.1.2.3:80\n10.1.2.4:80\n10.1.2.5:80\n10.1.2.6:80\n10.1.2.3:82\nuser:pw@10.1.2.7:80\n").result;
+        ScanText("10.1.2.3:80\n10.1.2.4:80\n10.1.2.5:80\n10.1.2.6:80\n10.1.2.3:82\nuser:pw@10.1.2.7:80\n")
+            .result;
     const ImportPlan plan = PlanImport(scan, list);
     EXPECT_EQ(plan.found, 6u);
     EXPECT_EQ(plan.repeated, 1u);
@@ -155,7 +160,8 @@ TEST(ImportPlan, PlainAddress)
 {
     EXPECT_EQ(PlainAddress("10.1.2.3"), 0x0A010203u);
     EXPECT_EQ(PlainAddress("255.255.255.255"), 0xFFFFFFFFu);
-    for (const char* text : {"010.1.2.3", "10.1.2", "10.1.2.3.4", "10.1.2.0", "10.1.2.256", " 10.1.2.3", "10.1.2.3 ", ""})
+    for (const char* text :
+         {"010.1.2.3", "10.1.2", "10.1.2.3.4", "10.1.2.0", "10.1.2.256", " 10.1.2.3", "10.1.2.3 ", ""})
         EXPECT_EQ(PlainAddress(text), 0u) << text;
 }
 
