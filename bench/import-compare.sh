@@ -31,6 +31,8 @@ pattern='([0-9]{1,3}\.){3}[0-9]{1,3}:[0-9]{1,5}'
 grep -m1 '^Found' "$work/ours.txt"
 echo "grep: $(LC_ALL=C grep -oE "$pattern" "$work/page.html" | wc -l) matches"
 
+# grep's matches go to a file, as a user would keep them: with its output on /dev/null GNU grep stops
+# at the first match.
 farm-bench -n "$runs" --timeout 1200 \
-    --vs "sh -c 'LC_ALL=C exec grep -oE \"$pattern\" \"$work/page.html\" >/dev/null'" \
+    --vs "sh -c 'LC_ALL=C exec grep -oE \"$pattern\" \"$work/page.html\" >\"$work/grep.txt\"'" \
     -- sh -c "exec \"$tool\" import \"$work/page.html\" --to \"$work/list.txt\" --dry-run >/dev/null"
