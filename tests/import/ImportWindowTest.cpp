@@ -221,6 +221,16 @@ TEST_F(ImportWindow, ClosingDuringALongScan)
         big += block;
     nextFileName = writeFile("big.html", big);
 
+    // Cancel while the scan runs: the dialog ends at once as a refusal.
+    QPointer<frmImport> cancelled = openImport();
+    ASSERT_FALSE(cancelled.isNull());
+    child<QPushButton>(cancelled.data(), "cmdFromFile")->click();
+    EXPECT_TRUE(cancelled->isScanning());
+    child<QPushButton>(cancelled.data(), "cmdCancel")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(cancelled.isNull());
+    EXPECT_TRUE(entries().isEmpty());
+
     frmImport* dialog = openImport();
     ASSERT_NE(dialog, nullptr);
     child<QPushButton>(dialog, "cmdFromFile")->click();
