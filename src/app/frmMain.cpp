@@ -227,6 +227,7 @@ void frmMain::createMenus()
     m_mnuDisableProxy2->setEnabled(false);
     m_mnuSystray->addSeparator();
     m_mnuExit1 = addItem(m_mnuSystray, QStringLiteral("mnuExit1"), QStringLiteral("Exit"));
+    addImportItems();
 }
 
 void frmMain::connectCommands()

@@ -79,6 +79,8 @@ public:
     void OpenAddDialog();
     void RemoveSelected();
     void RemoveAll();
+    // Opens the import preview (frmMainImport.cpp).
+    void ImportProxies();
 
 signals:
     // Emitted as each numbered load step starts, so the order can be observed from outside.
@@ -94,6 +96,7 @@ private:
     void createProxySide(QWidget* area);
     void createBrowserPane(QWidget* area);
     void createMenus();
+    void addImportItems();
     void connectCommands();
 
     void ReadProxyFile();

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <random>
 
+#include "cli/ImportCommand.h"
 #include "cli/ProgramListFile.h"
 #include "proxy/AsciiText.h"
 #include "proxy/IsValidProxy.h"
@@ -223,7 +224,8 @@ std::string ProxyToolHelp()
            "                    " +
            Utf8Of(list) +
            ")\n"
-           "  show              print the proxy setting each store holds\n"
+           "  show              print the proxy setting each store holds\n" +
+           ImportCommandHelp() +
            "\n"
            "Options:\n"
            "  --store NAME      the setting to change: gnome (GNOME settings), kde (kioslaverc),\n"
@@ -235,6 +237,8 @@ std::string ProxyToolHelp()
            "Exit status: 0 done; 1 a store refused the change (nothing was switched) or could\n"
            "not be read; 2 a usage error (an unknown command or option, a text that is not a\n"
            "proxy, a list file that is missing, unreadable or without a valid entry).\n"
+           "import: 0 proxies were added (or would be, with --dry-run); 1 none found, none new,\n"
+           "or the list could not be changed; 2 a usage error or a file that cannot be read.\n"
            "\n"
            "Only the system setting changes: a running Veltrane window keeps showing the proxy\n"
            "it set last.\n";
@@ -253,7 +257,10 @@ int RunProxyTool(const std::vector<std::string>& arguments, std::ostream& out, s
     const std::string& command = line->command;
     const std::size_t operands = line->operands.size();
     if (command.empty()) {
-        return usage("a command is missing: set, off, random or show", err);
+        return usage("a command is missing: set, off, random, show or import", err);
+    }
+    if (command == "import") {
+        return RunImportCommand(line->operands, out, err);
     }
     if (command != "set" && command != "off" && command != "random" && command != "show") {
         return usage("unknown command " + quoted(command), err);
