@@ -70,6 +70,30 @@ TEST_F(ClosePaths, ExitWhileAModalDialogIsOpenEndsTheProgramCleanly)
     }
 }
 
+// With another window open the program goes on after Exit, and so does the loop of the closed
+// window's dialog until it returns: the window must not be deleted under it.
+TEST_F(ClosePaths, ExitWithADialogOpenWhileAnotherWindowStaysOpen)
+{
+    for (const char* open : {"add", "removeall", "load"}) {
+        SCOPED_TRACE(open);
+        write(backup, "10.1.2.3:80\r\n");
+        QFile::remove(shown);
+        QProcess* veltrane = start({QStringLiteral("VELTRANE_TEST_OPEN=") + QLatin1String(open),
+                                    QStringLiteral("VELTRANE_TEST_EXIT_FROM=tray"),
+                                    QStringLiteral("VELTRANE_TEST_SECOND=open"),
+                                    QStringLiteral("VELTRANE_TEST_SHOWN_LOG=") + shown,
+                                    QStringLiteral("VELTRANE_TEST_DIALOG_LOG=")});
+        ASSERT_TRUE(waitFor([&] { return read(shown).contains("closed|first"); })) << read(shown).data();
+        EXPECT_FALSE(endsWithin(veltrane, 1000)) << "the other window is still open";
+        signal(veltrane, SIGTERM);
+        ASSERT_TRUE(endsWithin(veltrane, 20000));
+        EXPECT_EQ(veltrane->exitStatus(), QProcess::NormalExit) << "no crash";
+        EXPECT_EQ(veltrane->exitCode(), 0);
+        EXPECT_EQ(proxyMode(), QStringLiteral("'none'"));
+        EXPECT_EQ(read(backup), QByteArray("10.1.2.3:80\r\n"));
+    }
+}
+
 TEST_F(ClosePaths, ClosingASecondWindowLeavesTheFirstRunningHiddenInTheTray)
 {
     write(backup, "10.1.2.3:80\r\n");

@@ -171,6 +171,17 @@ void closeASecondWindow(frmMain* first, const QString& shownLog)
     });
 }
 
+// VELTRANE_TEST_SECOND=open: a second main window is opened and stays.
+void openASecondWindow(frmMain* first)
+{
+    QTimer::singleShot(0, first, [first] {
+        auto* second = new frmMain(first->context());
+        second->Form_Load();
+        if (!second->isVisible())
+            second->showMaximized();
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -222,6 +233,11 @@ int main(int argc, char** argv)
             exitWhileADialogIsOpen(window, exitFrom, open == QLatin1String("addinvalid"));
         if (second == QLatin1String("exit"))
             closeASecondWindow(window, shownLog);
+        else if (second == QLatin1String("open"))
+            openASecondWindow(window);
+        if (!shownLog.isEmpty())
+            QObject::connect(window, &QObject::destroyed,
+                             [shownLog] { appendLine(shownLog, QStringLiteral("closed|first")); });
         if (!add.isEmpty())
             window->context()->proxyList()->append(add.section(QLatin1Char(':'), 0, 0),
                                                    add.section(QLatin1Char(':'), 1));
