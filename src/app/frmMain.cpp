@@ -241,7 +241,7 @@ void frmMain::connectCommands()
     connect(m_toolbar, &Toolbar::ButtonClick, this, &frmMain::Toolbar_ButtonClick);
     connectBrowserPane();
 
-    // Both Exit items, the close box, a page and the shutdown all end in closeEvent.
+    // Every way of closing the window (both Exit items, its close box, the shutdown) ends in closeEvent.
     connect(m_mnuExit, &QAction::triggered, this, &QWidget::close);
     connect(m_mnuExit1, &QAction::triggered, this, &QWidget::close);
     connect(m_mnuMinimized, &QAction::triggered, this, &frmMain::ToggleLoadMinimized);
@@ -321,8 +321,9 @@ void frmMain::Form_Load()
 void frmMain::putOnScreen()
 {
     // Showing only asks the window system for the window; it is on screen once the window system
-    // has exposed it and it has been painted. Until then only those events pass (no input, no
-    // signal), for a bounded time: a window system that never exposes it must not stop the start.
+    // has exposed it and it has been painted. Until then pending events pass, but no user input, for
+    // a bounded time: a window system that never exposes it must not stop the start. A shutdown
+    // served meanwhile (a signal) ends the load steps here.
     const auto only = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers;
     QElapsedTimer waited;
     waited.start();
