@@ -14,6 +14,7 @@ packages=(
     clang libclang-rt-14-dev
     wine64 g++-mingw-w64-x86-64-posix googletest
     trayer
+    python3 # the tests' loopback page server (python3 -m http.server)
 )
 
 missing=()
