@@ -7,8 +7,7 @@ BrowserPage::BrowserPage(WebBrowser* browser, QObject* parent) : QWebEnginePage(
 bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
     Q_UNUSED(type);
-    Q_UNUSED(isMainFrame);
-    return m_browser->beforeNavigate(url);
+    return m_browser->beforeNavigate(url, isMainFrame);
 }
 
 QWebEnginePage* BrowserPage::createWindow(WebWindowType type)

@@ -9,6 +9,8 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
+#include <utility>
+
 WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent) {}
 
 WebBrowser::~WebBrowser()
@@ -62,6 +64,8 @@ void WebBrowser::Navigate(const QString& url)
     const QUrl target = QUrl::fromUserInput(url);
     if (target.isEmpty() || !target.isValid())
         return;
+    m_givenText = url;
+    m_givenHost = target.host();
     page()->load(target);
 }
 
@@ -99,7 +103,13 @@ QString WebBrowser::LocationURL() const
     if (!m_page)
         return QString();
     const QUrl shown = m_page->url();
-    return (shown.isEmpty() ? m_page->requestedUrl() : shown).toString();
+    if (!shown.isEmpty())
+        return shown.toString();
+    const QUrl requested = m_page->requestedUrl();
+    // A refused address is never shown: the browser stays empty.
+    if (requested.isEmpty() || requested == m_refused)
+        return QStringLiteral("about:blank");
+    return requested.toString();
 }
 
 void WebBrowser::reportCommandStates()
@@ -129,11 +139,34 @@ void WebBrowser::loadingChanged(int status, const QString& url, int errorCode)
     }
 }
 
-bool WebBrowser::beforeNavigate(const QUrl& url)
+bool WebBrowser::beforeNavigate(const QUrl& url, bool isMainFrame)
 {
     bool cancel = false;
-    emit BeforeNavigate2(url.toString(), cancel);
+    emit BeforeNavigate2(addressAsGiven(url, isMainFrame), cancel);
+    if (cancel && isMainFrame) {
+        m_refused = url;
+        // The location may have named the refused address while it was pending.
+        emit CommandStateChange(CSC_UPDATECOMMANDS, false);
+    }
     return !cancel;
+}
+
+QString WebBrowser::addressAsGiven(const QUrl& url, bool isMainFrame)
+{
+    QString address = url.toString();
+    if (!isMainFrame)
+        return address;
+    // Only the first main-frame request after Navigate is the one its text asked for.
+    const QString given = std::exchange(m_givenText, QString());
+    const QString givenHost = std::exchange(m_givenHost, QString());
+    const QString host = url.host();
+    if (host.isEmpty() || host != givenHost)
+        return address;
+    const qsizetype inText = given.indexOf(host, 0, Qt::CaseInsensitive);
+    const qsizetype inAddress = address.indexOf(host);
+    if (inText >= 0 && inAddress >= 0)
+        address.replace(inAddress, host.size(), given.mid(inText, host.size()));
+    return address;
 }
 
 QWebEnginePage* WebBrowser::newWindow()

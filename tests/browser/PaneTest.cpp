@@ -324,6 +324,65 @@ TEST_F(Pane, BlockedAddressesAreLoggedShownAndRefusedInPagesFramesAndLinksButNot
         EXPECT_EQ(site.requestsFor(never), 0) << never;
 }
 
+// The engine writes host names in small letters; the filter still sees the typed text's own.
+TEST_F(Pane, TheFilterSeesTheTypedHostAsWrittenSoCapitalsEscapeIt)
+{
+    LoopbackHttpServer proxy(LoopbackHttpServer::proxyAddress());
+    proxy.setPage("/", "<html><body>through the proxy</body></html>");
+    appContext().proxyList()->append(proxy.host(), QString::number(proxy.port()));
+    frmMain* window = openLoadedWindow();
+    useEntry(window, 0);
+    const auto refusals = [&] {
+        return logLines(window).count(QStringLiteral("=> Could not find this page!"));
+    };
+
+    go(window, QStringLiteral("http://www.YouTube.test/"));
+    EXPECT_TRUE(waitForDocument(window, QStringLiteral("http://www.youtube.test/")));
+    EXPECT_EQ(proxy.requestsFor("GET http://www.youtube.test/ "), 1);
+    window->webBrowser1()->Navigate(QStringLiteral("WWW.YOUTUBE.TEST/"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return proxy.requestsFor("GET http://www.youtube.test/ ") == 2; }, PageMs));
+    EXPECT_EQ(refusals(), 0);
+    EXPECT_TRUE(boxes.empty());
+
+    // The same host in small letters is refused, typed or from the page's own script.
+    go(window, QStringLiteral("www.youtube.test"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 1u; }, PageMs));
+    EXPECT_EQ(refusals(), 1);
+    window->webBrowser1()->page()->runJavaScript(QStringLiteral("location.href = 'http://youtube.test/';"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 2u; }, PageMs));
+    EXPECT_EQ(proxy.requestsFor("GET http://www.youtube.test/ "), 2);
+    EXPECT_EQ(proxy.requestsFor("GET http://youtube.test/ "), 0);
+}
+
+TEST_F(Pane, ANewWindowWhoseAddressIsRefusedShowsInItsBoxWhatItShows)
+{
+    site.setPage("/opener", "<html><body><a id='out' target='_blank' href='/clip.avi'>x</a></body></html>");
+    frmMain* first = openLoadedWindow();
+    first->webBrowser1()->Navigate(site.url(QStringLiteral("/opener")));
+    ASSERT_TRUE(waitForDocument(first, site.url(QStringLiteral("/opener"))));
+
+    clickInPage(first, "out");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appContext().windows().size() == 2; }, PageMs));
+    frmMain* second = appContext().windows().at(1);
+    windows.append(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 1u; }, PageMs));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Can not view this page"));
+    auto* box = child<QLineEdit>(second, "Text1");
+    // Whatever the window goes on to show (an empty page is about:blank), its box names that.
+    const auto shown = [&] {
+        const QUrl url = second->webBrowser1()->page()->url();
+        return url.isEmpty() ? QStringLiteral("about:blank") : url.toString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !second->webBrowser1()->page()->isLoading() && box->text() == shown(); }, PageMs))
+        << box->text().toStdString() << " / " << shown().toStdString();
+    QTest::qWait(300);
+    EXPECT_EQ(box->text(), shown());
+    EXPECT_FALSE(box->text().contains(QStringLiteral("clip.avi"))) << box->text().toStdString();
+    EXPECT_EQ(site.requestsFor("clip.avi"), 0);
+}
+
 TEST_F(Pane, TheRefusalWaitsForTheModalBoxWhichFollowsTheLogLine)
 {
     frmMain* window = openLoadedWindow();
