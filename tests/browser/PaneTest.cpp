@@ -406,6 +406,84 @@ TEST_F(Pane, TheRefusalWaitsForTheModalBoxWhichFollowsTheLogLine)
     EXPECT_EQ(boxes.size(), 1u);
 }
 
+// The hidden browser: Use Selected Proxy sends it to the counter page, Set Random Proxy leaves it,
+// Stop sends it to about:blank; the pane and the window do not notice any of it.
+TEST_F(Pane, TheHiddenBrowserLoadsTheCounterPageOnUseSelectedAndBlankOnStopOnly)
+{
+    LoopbackHttpServer proxy(LoopbackHttpServer::proxyAddress());
+    appContext().proxyList()->append(proxy.host(), QString::number(proxy.port()));
+    frmMain* window = openLoadedWindow();
+    WebBrowser* wb = window->wb();
+    const QString paneAt = window->webBrowser1()->LocationURL();
+    const int counterLoads = site.requestsFor("GET / ");
+
+    useEntry(window, 0);
+    EXPECT_EQ(wb->page()->requestedUrl(), QUrl(site.url()));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return wb->page()->url() == QUrl(site.url()) && !wb->page()->isLoading(); }, PageMs));
+    EXPECT_EQ(site.requestsFor("GET / "), counterLoads + 1) << "one load, by the hidden browser";
+
+    // A page of its own in the hidden browser, so that a load the random pick started would show.
+    site.setPage("/elsewhere", "<html><body>elsewhere</body></html>");
+    wb->Navigate(site.url(QStringLiteral("/elsewhere")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return wb->page()->url() == QUrl(site.url(QStringLiteral("/elsewhere"))) &&
+                   !wb->page()->isLoading();
+        },
+        PageMs));
+    window->Command5_Click();
+    EXPECT_EQ(wb->page()->requestedUrl(), QUrl(site.url(QStringLiteral("/elsewhere"))))
+        << "Set Random Proxy loads nothing";
+    EXPECT_FALSE(wb->page()->isLoading());
+
+    window->Command4_Click();
+    EXPECT_EQ(wb->page()->requestedUrl(), QUrl(QStringLiteral("about:blank")));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return wb->page()->url() == QUrl(QStringLiteral("about:blank")); }, PageMs));
+    EXPECT_EQ(site.requestsFor("GET / "), counterLoads + 1);
+    EXPECT_EQ(window->webBrowser1()->LocationURL(), paneAt) << "the pane stays where it was";
+    EXPECT_EQ(child<QLineEdit>(window, "Text1")->text(), paneAt);
+}
+
+TEST_F(Pane, AFailedLoadOfTheHiddenBrowserChangesNothing)
+{
+    LoopbackHttpServer proxy(LoopbackHttpServer::proxyAddress());
+    appContext().proxyList()->append(proxy.host(), QString::number(proxy.port()));
+    frmMain* window = openLoadedWindow();
+    // From now on the counter page cannot be reached.
+    quint16 closedPort = 0;
+    {
+        LoopbackHttpServer gone;
+        closedPort = gone.port();
+    }
+    WebAddresses::SetHosts(QStringLiteral("VeltraneTest"), QStringLiteral("127.0.0.1:%1").arg(closedPort),
+                           site.hostAndPort());
+    int failed = 0, paneFailed = 0;
+    QObject::connect(window->wb(), &WebBrowser::NavigateError, window, [&] { ++failed; });
+    QObject::connect(window->webBrowser1(), &WebBrowser::NavigateError, window, [&] { ++paneFailed; });
+
+    useEntry(window, 0);
+    const QString inUse = QStringLiteral("Current Proxy: ") + proxy.hostAndPort();
+    ASSERT_EQ(window->statusBar()->panelText(1), inUse);
+    const QStringList logBefore = logLines(window);
+    const modSystray::Balloon balloonBefore = window->tray()->balloon();
+    const bool startBefore = window->command1()->isEnabled(), stopBefore = window->command4()->isEnabled();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed > 0; }, PageMs)) << "the hidden load failed";
+    // Let every queued reaction run.
+    QTest::qWait(300);
+
+    EXPECT_EQ(paneFailed, 0);
+    EXPECT_EQ(logLines(window), logBefore);
+    EXPECT_FALSE(logLines(window).contains(QStringLiteral("=> Disable proxy..")));
+    EXPECT_TRUE(TestStores::MemoryStoreState().usesProxy());
+    EXPECT_EQ(window->statusBar()->panelText(1), inUse);
+    EXPECT_EQ(window->tray()->balloon().title, balloonBefore.title);
+    EXPECT_EQ(window->tray()->TrayTipText(), QStringLiteral("Proxy - ") + proxy.hostAndPort());
+    EXPECT_EQ(window->command1()->isEnabled(), startBefore);
+    EXPECT_EQ(window->command4()->isEnabled(), stopBefore);
+}
+
 TEST_F(Pane, StartAndRandomWaitForACompletedDocumentWhileAnErrorEnablesStartOnly)
 {
     WebAddresses::SetHosts(QStringLiteral("VeltraneTest"), QStringLiteral("127.0.0.1:9"),
