@@ -36,6 +36,7 @@ void WebBrowser::createEngine()
     m_view = new QWebEngineView(this);
     m_view->setGeometry(rect());
     m_page = new BrowserPage(this, nullptr);
+    BrowserPage::watchLinks(m_page);
     m_view->setPage(m_page);
     if (isVisible())
         m_view->show(); // made after its parent was shown
@@ -139,26 +140,12 @@ void WebBrowser::loadingChanged(int status, const QString& url, int errorCode)
     }
 }
 
-bool WebBrowser::beforeNavigate(const QUrl& url, bool isMainFrame)
-{
-    bool cancel = false;
-    emit BeforeNavigate2(addressAsGiven(url, isMainFrame), cancel);
-    if (cancel && isMainFrame) {
-        m_refused = url;
-        // The location may have named the refused address while it was pending.
-        emit CommandStateChange(CSC_UPDATECOMMANDS, false);
-    }
-    return !cancel;
-}
+namespace {
 
-QString WebBrowser::addressAsGiven(const QUrl& url, bool isMainFrame)
+// The address with its host name as the given text writes it, when the text names that host.
+QString withHostAsWritten(const QUrl& url, const QString& given, const QString& givenHost)
 {
     QString address = url.toString();
-    if (!isMainFrame)
-        return address;
-    // Only the first main-frame request after Navigate is the one its text asked for.
-    const QString given = std::exchange(m_givenText, QString());
-    const QString givenHost = std::exchange(m_givenHost, QString());
     const QString host = url.host();
     if (host.isEmpty() || host != givenHost)
         return address;
@@ -167,6 +154,33 @@ QString WebBrowser::addressAsGiven(const QUrl& url, bool isMainFrame)
     if (inText >= 0 && inAddress >= 0)
         address.replace(inAddress, host.size(), given.mid(inText, host.size()));
     return address;
+}
+
+} // namespace
+
+bool WebBrowser::beforeNavigate(const QUrl& url, bool isLink, bool isMainFrame)
+{
+    bool cancel = false;
+    emit BeforeNavigate2(addressAsGiven(url, isLink, isMainFrame), cancel);
+    if (cancel && isMainFrame) {
+        m_refused = url;
+        // The location may have named the refused address while it was pending.
+        emit CommandStateChange(CSC_UPDATECOMMANDS, false);
+    }
+    return !cancel;
+}
+
+QString WebBrowser::addressAsGiven(const QUrl& url, bool isLink, bool isMainFrame)
+{
+    // Only the first request after Navigate, or after a click on a link, is the one its text asked for.
+    if (isLink) {
+        const QString href = std::exchange(m_linkText, QString());
+        return withHostAsWritten(url, href, QUrl(href).host());
+    }
+    if (!isMainFrame)
+        return url.toString();
+    const QString given = std::exchange(m_givenText, QString());
+    return withHostAsWritten(url, given, std::exchange(m_givenHost, QString()));
 }
 
 QWebEnginePage* WebBrowser::newWindow()

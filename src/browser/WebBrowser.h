@@ -64,8 +64,10 @@ private:
     void createEngine();
     void reportCommandStates();
     void loadingChanged(int status, const QString& url, int errorCode);
-    bool beforeNavigate(const QUrl& url, bool isMainFrame);
-    QString addressAsGiven(const QUrl& url, bool isMainFrame);
+    bool beforeNavigate(const QUrl& url, bool isLink, bool isMainFrame);
+    QString addressAsGiven(const QUrl& url, bool isLink, bool isMainFrame);
+    // The href of a link being clicked, as its page wrote it.
+    void linkClicked(const QString& href) { m_linkText = href; }
     QWebEnginePage* newWindow();
 
     QWebEngineView* m_view = nullptr;
@@ -73,6 +75,7 @@ private:
     // The text of the last Navigate, until the page's next navigation asks to go: the engine gives
     // host names in small letters, the filter wants them as they were written.
     QString m_givenText;
+    QString m_linkText;
     // The last main-frame address refused: the engine keeps it as the requested one, though the
     // browser never shows it.
     QUrl m_refused;

@@ -355,6 +355,31 @@ TEST_F(Pane, TheFilterSeesTheTypedHostAsWrittenSoCapitalsEscapeIt)
     EXPECT_EQ(proxy.requestsFor("GET http://youtube.test/ "), 0);
 }
 
+// A link's host name as the page wrote it: capitals let it through, small letters do not.
+TEST_F(Pane, TheFilterSeesALinksHostAsThePageWroteIt)
+{
+    LoopbackHttpServer proxy(LoopbackHttpServer::proxyAddress());
+    proxy.setPage("/", "<html><body>through the proxy</body></html>");
+    proxy.setPage("/links", "<html><body><a id='capital' href='http://www.YouTube.test/'>c</a>"
+                            "<a id='small' href='http://www.youtube.test/small'>s</a></body></html>");
+    appContext().proxyList()->append(proxy.host(), QString::number(proxy.port()));
+    frmMain* window = openLoadedWindow();
+    useEntry(window, 0);
+    window->webBrowser1()->Navigate(QStringLiteral("http://links.test/links"));
+    ASSERT_TRUE(waitForDocument(window, QStringLiteral("http://links.test/links")));
+
+    clickInPage(window, "capital");
+    EXPECT_TRUE(waitForDocument(window, QStringLiteral("http://www.youtube.test/")));
+    EXPECT_TRUE(boxes.empty());
+
+    window->webBrowser1()->Navigate(QStringLiteral("http://links.test/links"));
+    ASSERT_TRUE(waitForDocument(window, QStringLiteral("http://links.test/links")));
+    clickInPage(window, "small");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 1u; }, PageMs));
+    EXPECT_EQ(proxy.requestsFor("/small"), 0);
+    EXPECT_EQ(proxy.requestsFor("GET http://www.youtube.test/ "), 1);
+}
+
 TEST_F(Pane, ANewWindowWhoseAddressIsRefusedShowsInItsBoxWhatItShows)
 {
     site.setPage("/opener", "<html><body><a id='out' target='_blank' href='/clip.avi'>x</a></body></html>");
