@@ -72,14 +72,15 @@ private:
 
     QWebEngineView* m_view = nullptr;
     BrowserPage* m_page = nullptr;
-    // The text of the last Navigate, until the page's next navigation asks to go: the engine gives
-    // host names in small letters, the filter wants them as they were written.
+    // The text of the last Navigate and the href of the last link clicked, until the navigation they
+    // start asks to go: the engine gives host names in small letters, the filter wants them as they
+    // were written.
     QString m_givenText;
+    QString m_givenHost;
     QString m_linkText;
     // The last main-frame address refused: the engine keeps it as the requested one, though the
     // browser never shows it.
     QUrl m_refused;
-    QString m_givenHost;
     bool m_silent = false;
     bool m_registerAsBrowser = false;
 };
