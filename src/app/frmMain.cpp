@@ -81,10 +81,11 @@ frmMain::frmMain(AppContext* context, QWidget* parent)
     connectSwitching();
     context->registerWindow(this);
 
-    // The normal size, centred; the window is shown maximised.
-    resize(TwipsToPixels(15240, logicalDpiX()), TwipsToPixels(10290, logicalDpiY()));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // The normal size, grown only where the controls need it, centred on the whole screen; the
+    // window is shown maximised.
+    resize(QSize(TwipsToPixels(15240, logicalDpiX()), TwipsToPixels(10290, logicalDpiY()))
+               .expandedTo(minimumSizeHint()));
+    modCenter::CentreOnPrimaryScreen(this);
 }
 
 frmMain::~frmMain()
@@ -101,8 +102,9 @@ void frmMain::createControls()
     createBrowserPane(area);
     createProxySide(area);
     // Controls keep their places; the window is never made so small that the status bar covers them.
+    // The toolbar runs a little past the window's right edge, as it always has.
     const QRect content = area->childrenRect();
-    area->setMinimumSize(content.right() + TwipsToPixels(120, logicalDpiX()), content.bottom() + 1);
+    area->setMinimumSize(TwipsToPixels(15240, logicalDpiX()), content.bottom() + 1);
 
     m_statusBar = new StatusBar(this);
     setStatusBar(m_statusBar);
