@@ -187,13 +187,14 @@ TEST_F(WindowFacts, TheFourMenusHoldTheirItemsInOrderWithTheirSeparatorsAndNoMen
         return shown;
     };
     EXPECT_EQ(items(window->mnuFile()),
-              (QStringList{"mnuAddProxy Add Proxy", "-", "mnuLoadProxy Load Proxy List", "-",
-                           "mnuDisableProxy1 Turn Proxy Off", "-", "mnuExit Exit"}));
+              (QStringList{"mnuAddProxy Add Proxy", "-", "mnuLoadProxy Load Proxy List",
+                           "mnuImport Import Proxies…", "-", "mnuDisableProxy1 Turn Proxy Off", "-",
+                           "mnuExit Exit"}));
     EXPECT_EQ(items(window->mnuOptions()),
               (QStringList{"mnuMinimized [x]Start Veltrane Minimized", "chk Check latest version"}));
     EXPECT_EQ(items(window->mnuListview()),
               (QStringList{"mnuUseProxy Use Selected Proxy", "-", "mnuRemoveProxy Remove Selected Proxies",
-                           "mnuRemoveAll Remove All Proxies"}));
+                           "mnuRemoveAll Remove All Proxies", "-", "mnuListImport Import Proxies…"}));
     EXPECT_EQ(items(window->mnuSystray()),
               (QStringList{"mnuSetProxy [x]Set Proxy", "mnuSetRandom Set Random Proxy", "-",
                            "mnuDisableProxy2 Turn Proxy Off", "-", "mnuExit1 Exit"}));
