@@ -4,6 +4,7 @@
 #include "proxy/ProxyListModel.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +135,10 @@ ProxyTableModel::ProxyTableModel(ProxyListModel* list, CheckResults* results, QO
             });
     connect(list, &QAbstractItemModel::rowsInserted, this, &ProxyTableModel::rowsAppended);
     connect(results, &CheckResults::changed, this, &ProxyTableModel::resultsChanged);
+    // "5 min ago" grows older on its own.
+    auto* minutes = new QTimer(this);
+    connect(minutes, &QTimer::timeout, this, &ProxyTableModel::ageChanged);
+    minutes->start(60000);
 }
 
 int ProxyTableModel::rowCount(const QModelIndex& parent) const
@@ -293,6 +298,12 @@ void ProxyTableModel::resultsChanged()
     // Only the rows on screen are asked again; the order stays until the user sorts anew, so rows do
     // not jump under the pointer while a check fills them in.
     emit dataChanged(index(0, StatusColumn), index(m_list->count() - 1, CheckedColumn));
+}
+
+void ProxyTableModel::ageChanged()
+{
+    if (m_list->count() > 0)
+        emit dataChanged(index(0, CheckedColumn), index(m_list->count() - 1, CheckedColumn), {Qt::DisplayRole});
 }
 
 void ProxyTableModel::sourceReset()

@@ -35,6 +35,7 @@ public:
 
 private:
     void resultsChanged();
+    void ageChanged();
     void sourceReset();
     void rowsAppended(const QModelIndex& parent, int first, int last);
     void applySort();

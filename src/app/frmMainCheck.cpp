@@ -51,6 +51,7 @@ void frmMain::createCheckMenus()
 
     m_mnuRotate = m_mnuOptions->addMenu(QStringLiteral("Rotate Proxy Every…"));
     m_mnuRotate->setObjectName(QStringLiteral("mnuRotate"));
+    m_mnuRotate->menuAction()->setObjectName(QStringLiteral("mnuRotate"));
     auto* rotateChoices = new QActionGroup(m_mnuRotate);
     const int rotate = WorkingProxyOptions::RotateMinutes(name);
     constexpr std::array<int, 5> minutes{0, 1, 5, 10, 30};

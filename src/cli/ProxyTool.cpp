@@ -9,6 +9,7 @@
 #include <random>
 
 #include "cli/CheckCommand.h"
+#include "cli/ImportCommand.h"
 #include "cli/JudgeCommand.h"
 #include "cli/ProgramListFile.h"
 #include "proxy/AsciiText.h"
@@ -54,6 +55,12 @@ std::optional<CommandLine> parse(const std::vector<std::string>& arguments, std:
                 return std::nullopt;
             }
             line.store = a == "--store" ? arguments[++i] : a.substr(8);
+            // An empty value is most likely an unset variable of a script: it must not mean the
+            // real desktop.
+            if (TrimBlanks(line.store).empty()) {
+                err << "veltrane-proxy: --store needs a value: gnome, kde, wininet or memory\n";
+                return std::nullopt;
+            }
         } else if (a.size() > 1 && a[0] == '-' && line.command.empty()) {
             err << "veltrane-proxy: unknown option " << quoted(a) << "\n";
             return std::nullopt;
@@ -107,6 +114,9 @@ int switchTo(SystemProxyStore& stores, const ProxyOptionList& list, const std::s
     const bool accepted = stores.apply(list);
     stores.settingsChanged();
     stores.refresh();
+    if (const std::string warning = stores.lastWarning(); !warning.empty()) {
+        err << "veltrane-proxy: warning: " << warning << "\n";
+    }
     if (!accepted) {
         err << "veltrane-proxy: the change was refused, nothing was switched: " << stores.lastError() << "\n";
         return ToolStoreRefused;
@@ -122,7 +132,7 @@ int set(SystemProxyStore& stores, const std::string& text, std::ostream& out, st
             << " is not a proxy: give an IPv4 address and a port, e.g. 10.1.2.3:8080\n";
         return ToolUsageError;
     }
-    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + text, out, err);
+    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + quoted(text), out, err);
 }
 
 int random(SystemProxyStore& stores, const std::filesystem::path& file, bool working, std::ostream& out,
@@ -159,7 +169,7 @@ int random(SystemProxyStore& stores, const std::filesystem::path& file, bool wor
     std::mt19937_64 generator(seed());
     std::uniform_int_distribution<std::size_t> pick(0, list.size() - 1);
     const std::string text = list.proxyText(pick(generator));
-    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + text, out, err);
+    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + quoted(text), out, err);
 }
 
 std::string describe(const ProxyReading& reading)
@@ -230,7 +240,7 @@ std::string ProxyToolHelp()
            Utf8Of(list) +
            ")\n"
            "  show              print the proxy setting each store holds\n" +
-           CheckCommandHelp() +
+           CheckCommandHelp() + ImportCommandHelp() +
            "\n"
            "Options:\n"
            "  --store NAME      the setting to change: gnome (GNOME settings), kde (kioslaverc),\n"
@@ -243,6 +253,8 @@ std::string ProxyToolHelp()
            "not be read, no entry works (check, random --working), the judge cannot listen;\n"
            "2 a usage error (an unknown command or option, a text that is not a\n"
            "proxy, a list file that is missing, unreadable or without a valid entry).\n"
+           "import: 0 proxies were added (or would be, with --dry-run); 1 none found, none new,\n"
+           "or the list could not be changed; 2 a usage error or a file that cannot be read.\n"
            "\n"
            "Only the system setting changes: a running Veltrane window keeps showing the proxy\n"
            "it set last.\n";
@@ -273,7 +285,10 @@ int RunProxyTool(const std::vector<std::string>& arguments, std::ostream& out, s
     }
     const std::size_t operands = operandList.size();
     if (command.empty()) {
-        return usage("a command is missing: set, off, random, show, check or judge", err);
+        return usage("a command is missing: set, off, random, show, check, judge or import", err);
+    }
+    if (command == "import") {
+        return RunImportCommand(line->operands, out, err);
     }
     if (command != "set" && command != "off" && command != "random" && command != "show") {
         return usage("unknown command " + quoted(command), err);
