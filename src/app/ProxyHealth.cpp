@@ -40,7 +40,11 @@ ProxyHealth::ProxyHealth(AppContext* context, ActivityLog* log, modSystray* tray
     , m_panel(panel)
     , m_results(context->checkResults())
     , m_generator(std::random_device{}())
-{}
+{
+    connect(m_results, &CheckResults::saveFailed, this, [this](const QString& problem) {
+        m_log->AddItem(QStringLiteral("=> Check results could not be saved: ") + problem);
+    });
+}
 
 ProxyHealth::~ProxyHealth() { Shutdown(); }
 
@@ -156,9 +160,7 @@ void ProxyHealth::checkEnded(bool cancelled)
 {
     takeResults();
     const veltrane::CheckProgress p = m_check->progress();
-    const QString problem = m_context->checkResults()->save();
-    if (!problem.isEmpty())
-        m_log->AddItem(QStringLiteral("=> Check results could not be saved: ") + problem);
+    m_context->checkResults()->saveLater();
     if (cancelled)
         m_log->AddItem(QStringLiteral("=> Check stopped: %1 of %2 working").arg(p.working).arg(p.done));
     else

@@ -4,7 +4,6 @@
 #include "proxy/ProxyListModel.h"
 
 #include <QDateTime>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -135,10 +134,6 @@ ProxyTableModel::ProxyTableModel(ProxyListModel* list, CheckResults* results, QO
             });
     connect(list, &QAbstractItemModel::rowsInserted, this, &ProxyTableModel::rowsAppended);
     connect(results, &CheckResults::changed, this, &ProxyTableModel::resultsChanged);
-    // "5 min ago" grows older on its own.
-    auto* minutes = new QTimer(this);
-    connect(minutes, &QTimer::timeout, this, &ProxyTableModel::ageChanged);
-    minutes->start(60000);
 }
 
 int ProxyTableModel::rowCount(const QModelIndex& parent) const
@@ -190,7 +185,7 @@ QVariant ProxyTableModel::data(const QModelIndex& index, int role) const
         return role == Qt::DisplayRole ? m_list->data(m_list->index(row, index.column()), role) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    const CheckResult* r = m_results->find(m_list->list().proxyText(static_cast<std::size_t>(row)));
+    const CheckResult* r = m_results->find(m_list->list().proxyTextView(static_cast<std::size_t>(row)));
     if (!r)
         return {};
     if (role == Qt::ToolTipRole) {
@@ -253,7 +248,7 @@ std::vector<int> ProxyTableModel::sortedRows() const
         switch (m_sortColumn) {
         case AddressColumn: keys[i] = {false, addressKey(list.address(i))}; break;
         case PortColumn: keys[i] = {false, numberKey(list.port(i))}; break;
-        default: keys[i] = resultKey(m_sortColumn, m_results->find(list.proxyText(i))); break;
+        default: keys[i] = resultKey(m_sortColumn, m_results->find(list.proxyTextView(i))); break;
         }
     }
     std::vector<int> rows(count);
@@ -291,23 +286,47 @@ void ProxyTableModel::applySort()
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void ProxyTableModel::resultsChanged()
+const std::vector<int>* ProxyTableModel::rowsOf(const std::string& entry)
 {
-    if (m_list->count() == 0)
-        return;
-    // Only the rows on screen are asked again; the order stays until the user sorts anew, so rows do
-    // not jump under the pointer while a check fills them in.
-    emit dataChanged(index(0, StatusColumn), index(m_list->count() - 1, CheckedColumn));
+    if (!m_rowsKnown) {
+        const veltrane::ProxyList& list = m_list->list();
+        m_rowsOfEntry.clear();
+        m_rowsOfEntry.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            m_rowsOfEntry[std::string(list.proxyTextView(i))].push_back(static_cast<int>(i));
+        m_rowsKnown = true;
+    }
+    const auto found = m_rowsOfEntry.find(entry);
+    return found == m_rowsOfEntry.end() ? nullptr : &found->second;
 }
 
-void ProxyTableModel::ageChanged()
+void ProxyTableModel::resultsChanged(const std::vector<std::string>& entries)
 {
-    if (m_list->count() > 0)
-        emit dataChanged(index(0, CheckedColumn), index(m_list->count() - 1, CheckedColumn), {Qt::DisplayRole});
+    // Only the rows of the entries that changed, in runs of neighbours: a view asked about every
+    // row of a huge list walks all of them. The order stays until the user sorts anew, so rows do
+    // not jump under the pointer while a check fills them in.
+    std::vector<int> rows;
+    for (const std::string& entry : entries) {
+        if (const std::vector<int>* of = rowsOf(entry)) {
+            for (const int row : *of)
+                rows.push_back(viewRow(row));
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (std::size_t first = 0; first < rows.size();) {
+        std::size_t last = first;
+        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
+            ++last;
+        emit dataChanged(index(rows[first], StatusColumn), index(rows[last], CheckedColumn));
+        first = last + 1;
+    }
 }
 
 void ProxyTableModel::sourceReset()
 {
+    m_rowsKnown = false;
+    m_rowsOfEntry.clear();
     m_toSource.clear();
     m_fromSource.clear();
     if (m_sortColumn >= 0) {
@@ -321,6 +340,8 @@ void ProxyTableModel::sourceReset()
 
 void ProxyTableModel::rowsAppended(const QModelIndex&, int first, int last)
 {
+    m_rowsKnown = false;
+    m_rowsOfEntry.clear();
     // New entries come at the end of the view, as they do in the list.
     if (!m_toSource.empty()) {
         for (int row = first; row <= last; ++row) {

@@ -2,6 +2,8 @@
 
 #include <QAbstractProxyModel>
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class CheckResults;
@@ -34,8 +36,8 @@ public:
     int viewRow(int sourceRow) const;
 
 private:
-    void resultsChanged();
-    void ageChanged();
+    void resultsChanged(const std::vector<std::string>& entries);
+    const std::vector<int>* rowsOf(const std::string& entry);
     void sourceReset();
     void rowsAppended(const QModelIndex& parent, int first, int last);
     void applySort();
@@ -46,6 +48,9 @@ private:
     // View row -> list row and back; both empty while the view shows the list's own order.
     std::vector<int> m_toSource;
     std::vector<int> m_fromSource;
+    // The list's rows of every entry, made when results arrive and dropped when the list changes.
+    std::unordered_map<std::string, std::vector<int>> m_rowsOfEntry;
+    bool m_rowsKnown = false;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

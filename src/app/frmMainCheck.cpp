@@ -108,6 +108,11 @@ void frmMain::connectChecking()
     }
     connect(m_context->proxyState(), &ProxyState::changed, this, &frmMain::ApplyRotation);
 
+    // "5 min ago" grows older on its own: the rows on screen are drawn again once a minute.
+    auto* minutes = new QTimer(this);
+    connect(minutes, &QTimer::timeout, m_lstView->viewport(), qOverload<>(&QWidget::update));
+    minutes->start(60000);
+
     // A click on a header sorts the view by that column; a second click turns the order round.
     QHeaderView* header = m_lstView->header();
     header->setSectionsClickable(true);
