@@ -14,6 +14,8 @@ packages=(
     clang libclang-rt-14-dev
     wine64 g++-mingw-w64-x86-64-posix googletest
     trayer
+    openbox # a real window manager for the centring system test
+    libxcb1-dev # the frame a window manager announces for a centred dialog
 )
 
 missing=()
