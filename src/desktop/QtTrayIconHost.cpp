@@ -78,8 +78,9 @@ void QtTrayIconHost::showMessage(const QString& title, const QString& text, int 
         return;
     QtTrayIconHost* const previous = balloonOwner;
     balloonOwner = this;
-    if (previous && previous != this)
-        previous->notify(modSystray::NIN_BALLOONHIDE); // its balloon makes way for this one
+    // Qt's one balloon shows this one instead (a notification server would show both).
+    if (previous && previous != this && qtBalloonShown())
+        previous->notify(modSystray::NIN_BALLOONHIDE);
     m_icon.showMessage(title, text, messageIcon(iconFlags), milliseconds);
     notify(modSystray::NIN_BALLOONSHOW);
 }
