@@ -16,6 +16,8 @@ packages=(
     trayer
     libkf5config-bin # kreadconfig5: KDE's own reader of kioslaverc, for the KDE store's tests
     python3 # the tests' loopback page server (python3 -m http.server)
+    openbox # a real window manager for the centring system test
+    libxcb1-dev # the frame a window manager announces for a centred dialog
 )
 
 missing=()

@@ -46,9 +46,9 @@ void CommonDialog::ShowOpen(QWidget* parent)
     dialog->setObjectName(QStringLiteral("CommonDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode((Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    // The explorer-style dialog is the platform's own; read-only choices are never offered.
-    if (!(Flags & OFN_EXPLORER))
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // Always Qt's own dialog, explorer style or not: a desktop's native one is another program's
+    // window, which the program cannot centre on the screen as it does every standard dialog.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     QString chosen;
     if (dialog && accepted && !dialog->selectedFiles().isEmpty())

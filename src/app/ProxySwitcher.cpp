@@ -50,7 +50,7 @@ void ProxySwitcher::SetRandomProxy()
     // Seeded afresh on every run, from the system's entropy and the clock.
     std::seed_seq seed{std::random_device{}(),
                        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
-    std::mt19937 generator(seed);
+    std::mt19937_64 generator(seed);
     const int position = veltrane::PickRandomPosition(list->count(), generator);
     const QString proxyText = list->proxyText(position - 1);
     if (!modProxy::SetConnectionOptions(QString(), proxyText)) {

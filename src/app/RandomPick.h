@@ -1,20 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <random>
 
 namespace veltrane {
 
-// A number 0 <= r < 1 from 32 random bits: the top 24 bits, so every value is exact in a float.
-float UnitFloat(std::uint32_t bits);
-
-// The 1-based position of a random entry among `count`, from 0 <= r < 1: each entry covers an equal
-// share of [0, 1), so each is picked with probability 1/count. 0 when there is no entry.
-int RandomPosition(int count, float r);
-
-// The same, drawing r from a standard random bit generator.
+// The 1-based position of a random entry among `count`, every entry with probability 1/count
+// however long the list: the generator's 64 bits go through the library's uniform distribution over
+// the whole range. 0 when there is no entry.
 template <typename Generator> int PickRandomPosition(int count, Generator& generator)
 {
-    return RandomPosition(count, UnitFloat(static_cast<std::uint32_t>(generator())));
+    // One 64-bit number per pick, whatever the count.
+    static_assert(Generator::max() - Generator::min() == std::numeric_limits<std::uint64_t>::max(),
+                  "the pick draws from a 64-bit generator");
+    if (count < 1)
+        return 0;
+    std::uniform_int_distribution<int> position(1, count);
+    return position(generator);
 }
 
 } // namespace veltrane

@@ -66,6 +66,7 @@ bool modSystray::AddTrayIcon(const QIcon& icon, const QString& tip)
     m_icon = icon;
     m_tip = cutToField(tip, TipField);
     m_balloon = {};
+    StopBalloonTimer(); // the icon comes without a balloon, as the tray's own hiding would leave it
     m_added = m_host->add(m_icon, m_tip);
     return m_added;
 }
@@ -75,6 +76,9 @@ void modSystray::ModifyTrayIcon(const QIcon& icon, const QString& tip)
     m_icon = icon;
     m_tip = cutToField(tip, TipField);
     m_balloon = {};
+    // The balloon goes with the change, and so does its time: otherwise the next balloon would be
+    // taken down at this one's deadline.
+    StopBalloonTimer();
     m_host->modify(m_icon, m_tip);
 }
 

@@ -60,9 +60,9 @@ public:
     ~modSystray() override;
 
     // Adds the icon; true when the notification area took it. Only then do its notifications arrive
-    // and is a minimised window hidden.
+    // and is a minimised window hidden. A balloon of an earlier icon goes, and its timer stops.
     bool AddTrayIcon(const QIcon& icon, const QString& tip);
-    // Replaces picture and tooltip; takes down a balloon that is showing.
+    // Replaces picture and tooltip; takes down a balloon that is showing and stops its timer.
     void ModifyTrayIcon(const QIcon& icon, const QString& tip);
     void ShowBalloon(int iconFlags, const QString& title, const QString& text);
     // Takes the balloon down and puts TrayTipText back as the tooltip.

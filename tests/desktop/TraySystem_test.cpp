@@ -120,6 +120,48 @@ TEST(TraySystem, IconIsEmbeddedAndBalloonShownThenTakenDown)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !iconEmbeddedInTray(icon->winId()); }, 5000));
 }
 
+QWidget* shownBalloon()
+{
+    QWidget* balloon = topLevelOf("QBalloonTip");
+    return balloon && balloon->isVisible() ? balloon : nullptr;
+}
+
+// Qt shows one balloon for the whole program: with two main windows, one window taking its balloon
+// down (its timer, a change of its icon) must leave the other window's balloon alone.
+TEST(TraySystem, AWindowTakesDownOnlyItsOwnBalloon)
+{
+    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000));
+    QMainWindow first;
+    QMainWindow second;
+    QMenu firstMenu;
+    QMenu secondMenu;
+    modSystray firstTray(&first, &firstMenu, nullptr);
+    modSystray secondTray(&second, &secondMenu, nullptr);
+    const QIcon picture = ProgramResources::Picture(QStringLiteral("imgDisabled"));
+    ASSERT_TRUE(firstTray.AddTrayIcon(picture, QStringLiteral("first")));
+    ASSERT_TRUE(secondTray.AddTrayIcon(picture, QStringLiteral("second")));
+
+    firstTray.ShowBalloon(modSystray::NIIF_INFO, QStringLiteral("Proxy has been set"),
+                          QStringLiteral("first"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownBalloon() != nullptr; }, 3000));
+    secondTray.ShowBalloon(modSystray::NIIF_ERROR, QStringLiteral("Proxy Error"), QStringLiteral("second"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownBalloon() != nullptr; }, 3000));
+    EXPECT_FALSE(firstTray.balloonTimerRunning()) << "its balloon made way: its time no longer runs";
+    EXPECT_TRUE(secondTray.balloonTimerRunning());
+
+    // What the first window's timer and its next change of icon do: the second's balloon stays.
+    firstTray.HideBalloon();
+    firstTray.ModifyTrayIcon(picture, QStringLiteral("first again"));
+    QTest::qWait(100);
+    EXPECT_NE(shownBalloon(), nullptr);
+    EXPECT_TRUE(secondTray.balloonTimerRunning());
+
+    secondTray.HideBalloon();
+    EXPECT_TRUE(QTest::qWaitFor([] { return shownBalloon() == nullptr; }, 3000)) << "its owner takes it down";
+    secondTray.RemoveTrayIcon();
+    firstTray.RemoveTrayIcon();
+}
+
 QString gsettings(const char* schema, const char* key)
 {
     QProcess process;

@@ -367,6 +367,45 @@ TEST_F(TrayIcon, ModifyingTheIconTakesDownTheBalloon)
     EXPECT_FALSE(tray->icon().isNull());
 }
 
+// "Proxy Disabled" shown 2.5 s after "Proxy has been set": the change of icon between them takes the
+// first balloon down, and with it its time, so the second one stays its own 3 s.
+TEST_F(TrayIcon, ChangingTheIconStopsTheBalloonTimerSoTheNextBalloonGetsItsFullTime)
+{
+    const struct
+    {
+        const char* name;
+        void (*change)(modSystray&);
+    } changes[] = {
+        {"ModifyTrayIcon",
+         [](modSystray& t) {
+             t.ModifyTrayIcon(QIcon(), QStringLiteral("Veltrane - Disabled"));
+         }},
+        {"AddTrayIcon",
+         [](modSystray& t) {
+             t.AddTrayIcon(QIcon(), QStringLiteral("Veltrane - Disabled"));
+         }},
+    };
+    makeTray(true);
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(tray->AddTrayIcon(QIcon(), QStringLiteral("tip")));
+        record->hides = 0;
+        tray->ShowBalloon(modSystray::NIIF_INFO, QStringLiteral("Proxy has been set"), QStringLiteral("x"));
+        clock->advance(2500);
+        c.change(*tray);
+        EXPECT_FALSE(tray->balloonTimerRunning());
+        EXPECT_EQ(clock->wakeAt, -1);
+
+        tray->ShowBalloon(modSystray::NIIF_INFO, QStringLiteral("Proxy Disabled"), QStringLiteral("y"));
+        EXPECT_EQ(clock->wakeAt, clock->now + 3000);
+        clock->advance(2999);
+        EXPECT_EQ(record->hides, 0) << "not taken down at the first balloon's deadline";
+        EXPECT_EQ(tray->balloon().title, QStringLiteral("Proxy Disabled"));
+        clock->advance(1);
+        EXPECT_EQ(record->hides, 1);
+    }
+}
+
 TEST_F(TrayIcon, EachWindowHasItsOwnIconAndState)
 {
     auto record2 = std::make_shared<TrayRecord>();

@@ -1,6 +1,8 @@
 #include "controls/vbButton/vbButton.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include <QApplication>
@@ -26,7 +28,8 @@ constexpr int HoverInterval = 3; // ms
 constexpr int CustomPointer = 99;
 constexpr int ArrowPointer = 1;
 
-// Mouse buttons as the events carry them: 1 left, 2 right, 4 middle (Qt uses the same bits).
+// Mouse buttons as the events carry them: 1 left, 2 right, 4 middle (Qt uses the same bits); the
+// control knows no others.
 short ButtonCode(Qt::MouseButtons buttons)
 {
     return static_cast<short>(buttons.toInt() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton));
@@ -45,60 +48,130 @@ short ShiftCode(Qt::KeyboardModifiers modifiers)
     return shift;
 }
 
-// The key codes the events carry: the classic virtual-key numbers.
+// The key codes the events carry: the classic virtual-key numbers (US layout for the punctuation
+// keys; a shifted key gives the code of its key, as the unshifted one does).
+struct KeyCodeEntry
+{
+    int key;
+    short code;
+};
+
+constexpr KeyCodeEntry KeyCodes[] = {
+    {Qt::Key_Cancel, 3},
+    {Qt::Key_Backspace, 8},
+    {Qt::Key_Tab, 9},
+    {Qt::Key_Backtab, 9},
+    {Qt::Key_Clear, 12},
+    {Qt::Key_Return, 13},
+    {Qt::Key_Enter, 13},
+    {Qt::Key_Shift, 16},
+    {Qt::Key_Control, 17},
+    {Qt::Key_Alt, 18},
+    {Qt::Key_AltGr, 18},
+    {Qt::Key_Pause, 19},
+    {Qt::Key_CapsLock, 20},
+    {Qt::Key_Escape, 27},
+    {Qt::Key_Space, 32},
+    {Qt::Key_PageUp, 33},
+    {Qt::Key_PageDown, 34},
+    {Qt::Key_End, 35},
+    {Qt::Key_Home, 36},
+    {Qt::Key_Left, 37},
+    {Qt::Key_Up, 38},
+    {Qt::Key_Right, 39},
+    {Qt::Key_Down, 40},
+    {Qt::Key_Select, 41},
+    {Qt::Key_Printer, 42},
+    {Qt::Key_Execute, 43},
+    {Qt::Key_Print, 44},
+    {Qt::Key_Insert, 45},
+    {Qt::Key_Delete, 46},
+    {Qt::Key_Help, 47},
+    {Qt::Key_ParenRight, 48},
+    {Qt::Key_Exclam, 49},
+    {Qt::Key_At, 50},
+    {Qt::Key_NumberSign, 51},
+    {Qt::Key_Dollar, 52},
+    {Qt::Key_Percent, 53},
+    {Qt::Key_AsciiCircum, 54},
+    {Qt::Key_Ampersand, 55},
+    {Qt::Key_Asterisk, 56},
+    {Qt::Key_ParenLeft, 57},
+    {Qt::Key_Super_L, 91},
+    {Qt::Key_Meta, 91},
+    {Qt::Key_Super_R, 92},
+    {Qt::Key_Menu, 93},
+    {Qt::Key_Sleep, 95},
+    {Qt::Key_NumLock, 144},
+    {Qt::Key_ScrollLock, 145},
+    {Qt::Key_Back, 166},
+    {Qt::Key_Forward, 167},
+    {Qt::Key_Refresh, 168},
+    {Qt::Key_Stop, 169},
+    {Qt::Key_Search, 170},
+    {Qt::Key_Favorites, 171},
+    {Qt::Key_HomePage, 172},
+    {Qt::Key_VolumeMute, 173},
+    {Qt::Key_VolumeDown, 174},
+    {Qt::Key_VolumeUp, 175},
+    {Qt::Key_MediaNext, 176},
+    {Qt::Key_MediaPrevious, 177},
+    {Qt::Key_MediaStop, 178},
+    {Qt::Key_MediaPlay, 179},
+    {Qt::Key_MediaTogglePlayPause, 179},
+    {Qt::Key_LaunchMail, 180},
+    {Qt::Key_Semicolon, 186},
+    {Qt::Key_Colon, 186},
+    {Qt::Key_Equal, 187},
+    {Qt::Key_Plus, 187},
+    {Qt::Key_Comma, 188},
+    {Qt::Key_Less, 188},
+    {Qt::Key_Minus, 189},
+    {Qt::Key_Underscore, 189},
+    {Qt::Key_Period, 190},
+    {Qt::Key_Greater, 190},
+    {Qt::Key_Slash, 191},
+    {Qt::Key_Question, 191},
+    {Qt::Key_QuoteLeft, 192},
+    {Qt::Key_AsciiTilde, 192},
+    {Qt::Key_BracketLeft, 219},
+    {Qt::Key_BraceLeft, 219},
+    {Qt::Key_Backslash, 220},
+    {Qt::Key_Bar, 220},
+    {Qt::Key_BracketRight, 221},
+    {Qt::Key_BraceRight, 221},
+    {Qt::Key_Apostrophe, 222},
+    {Qt::Key_QuoteDbl, 222},
+};
+
+// The keypad's own keys. With Num Lock off its digit keys move the caret and carry the codes of the
+// keys they then stand for; its 5 stands for none and keeps its own code.
+constexpr KeyCodeEntry KeypadCodes[] = {
+    {Qt::Key_Clear, 101},  {Qt::Key_Asterisk, 106}, {Qt::Key_Plus, 107},  {Qt::Key_Minus, 109},
+    {Qt::Key_Period, 110}, {Qt::Key_Comma, 110},    {Qt::Key_Slash, 111},
+};
+
+template <std::size_t N> short FindKeyCode(const KeyCodeEntry (&table)[N], int key)
+{
+    const auto* found = std::find_if(std::begin(table), std::end(table),
+                                     [key](const KeyCodeEntry& entry) { return entry.key == key; });
+    return found != std::end(table) ? found->code : 0;
+}
+
 short KeyCode(const QKeyEvent* event)
 {
     const int key = event->key();
+    if (event->modifiers() & Qt::KeypadModifier) {
+        if (key >= Qt::Key_0 && key <= Qt::Key_9)
+            return static_cast<short>(96 + (key - Qt::Key_0));
+        if (const short code = FindKeyCode(KeypadCodes, key))
+            return code;
+    }
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
         return static_cast<short>(key); // the same numbers as the upper-case letters and digits
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return static_cast<short>(112 + (key - Qt::Key_F1));
-    switch (key) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Shift:
-        return 16;
-    case Qt::Key_Control:
-        return 17;
-    case Qt::Key_Alt:
-        return 18;
-    case Qt::Key_Pause:
-        return 19;
-    case Qt::Key_CapsLock:
-        return 20;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Insert:
-        return 45;
-    case Qt::Key_Delete:
-        return 46;
-    default:
-        return 0;
-    }
+    return FindKeyCode(KeyCodes, key);
 }
 
 Qt::CursorShape PointerShape(int pointer)
@@ -169,6 +242,7 @@ vbButton::vbButton(QWidget* parent)
     ButtonRecord& r = Rec();
     r.LogicalDpiX = logicalDpiX();
     r.LogicalDpiY = logicalDpiY();
+    SetOwnFont(font()); // the form's font as it is now, not as it will be
     m_painter.SetFont(font());
     ReadAmbient();
     r.DrawEnabled = true;
@@ -187,7 +261,7 @@ void vbButton::InitProperties()
     ButtonRecord& r = Rec();
     r.Enabled = r.ShowFocusRect = r.UseMaskColor = true;
     r.Caption = objectName().toStdString(); // the name the form gives the control
-    setFont(parentWidget() ? parentWidget()->font() : QApplication::font());
+    SetOwnFont(parentWidget() ? parentWidget()->font() : QApplication::font());
     m_painter.SetFont(font());
     r.ButtonType = 2;
     r.ColorScheme = 1;
@@ -207,7 +281,7 @@ void vbButton::ReadProperties(const PropertyBag& bag)
     r.ButtonType = read("BTYPE", 2).toInt();
     r.Caption = read("TX", QString()).toString().toStdString();
     r.Enabled = read("ENAB", true).toBool();
-    setFont(read("FONT", QVariant::fromValue(font())).value<QFont>());
+    SetOwnFont(read("FONT", QVariant::fromValue(font())).value<QFont>());
     m_painter.SetFont(font());
     r.ColorScheme = read("COLTYPE", 1).toInt();
     r.ShowFocusRect = read("FOCUSR", true).toBool();
@@ -323,7 +397,7 @@ void vbButton::SetButtonType(int type)
     if (type == 5 && !AmbientUserMode()) {
         QFont bold = font();
         bold.setBold(true);
-        setFont(bold);
+        SetOwnFont(bold);
         m_painter.SetFont(font());
     } else if (type == 11 && Record().DrawEnabled) {
         CaptureBackground();
@@ -351,7 +425,7 @@ void vbButton::SetEnabled(bool enabled)
 
 void vbButton::SetFont(const QFont& newFont)
 {
-    setFont(newFont);
+    SetOwnFont(newFont);
     ApplyFont();
     emit PropertyChanged(QStringLiteral("FONT"));
 }
@@ -360,7 +434,7 @@ void vbButton::SetFontBold(bool bold)
 {
     QFont changed = font();
     changed.setBold(bold);
-    setFont(changed);
+    SetOwnFont(changed);
     ApplyFont();
 }
 
@@ -368,7 +442,7 @@ void vbButton::SetFontItalic(bool italic)
 {
     QFont changed = font();
     changed.setItalic(italic);
-    setFont(changed);
+    SetOwnFont(changed);
     ApplyFont();
 }
 
@@ -376,7 +450,7 @@ void vbButton::SetFontUnderline(bool underline)
 {
     QFont changed = font();
     changed.setUnderline(underline);
-    setFont(changed);
+    SetOwnFont(changed);
     ApplyFont();
 }
 
@@ -389,7 +463,7 @@ void vbButton::SetFontSize(short points)
 {
     QFont changed = font();
     changed.setPointSizeF(points);
-    setFont(changed);
+    SetOwnFont(changed);
     ApplyFont();
 }
 
@@ -397,7 +471,7 @@ void vbButton::SetFontName(const QString& name)
 {
     QFont changed = font();
     changed.setFamily(name);
-    setFont(changed);
+    SetOwnFont(changed);
     ApplyFont();
 }
 
@@ -513,6 +587,12 @@ void vbButton::SetValue(bool latched)
     emit PropertyChanged(QStringLiteral("VALUE"));
 }
 
+void vbButton::SetDisplayAsDefault(bool isDefault)
+{
+    Rec().DisplayAsDefault = isDefault;
+    Redraw(Record().LastState, true);
+}
+
 void vbButton::DisableRefresh()
 {
     Rec().DrawEnabled = false;
@@ -576,6 +656,15 @@ void vbButton::SizeHandling()
         return; // a background capture is under way
     setMask(vbButtonCore::RegionToQRegion(Record().ButtonRegion));
     update();
+}
+
+void vbButton::SetOwnFont(const QFont& newFont)
+{
+    // Every attribute counts as set, so none is inherited from the form later (an italic form
+    // font does not make the caption italic).
+    QFont own = newFont;
+    own.setResolveMask(QFont::AllPropertiesResolved);
+    setFont(own);
 }
 
 void vbButton::ApplyFont()
@@ -662,8 +751,9 @@ void vbButton::changeEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::EnabledChange: {
-        // A form that sets the window's own enabled state sets the property.
-        const bool own = !testAttribute(Qt::WA_Disabled);
+        // A form that sets the window's own enabled state sets the property; a disabled container
+        // only stops the input and leaves the property, its report and the face alone.
+        const bool own = !testAttribute(Qt::WA_ForceDisabled);
         if (own != Record().Enabled) {
             Rec().Enabled = own;
             Redraw(0, true);
@@ -729,6 +819,10 @@ void vbButton::ButtonDown(short button, short shift, float x, float y)
 
 void vbButton::mousePressEvent(QMouseEvent* event)
 {
+    if (ButtonCode(event->button()) == 0) {
+        event->ignore(); // a side button (back, forward) is not the control's
+        return;
+    }
     m_releaseEndsDoubleClick = false;
     ButtonDown(ButtonCode(event->button()), ShiftCode(event->modifiers()), ToTwipsX(event->position().x()),
                ToTwipsY(event->position().y()));
@@ -737,6 +831,10 @@ void vbButton::mousePressEvent(QMouseEvent* event)
 void vbButton::mouseReleaseEvent(QMouseEvent* event)
 {
     short button = ButtonCode(event->button());
+    if (button == 0) {
+        event->ignore();
+        return;
+    }
     short shift = ShiftCode(event->modifiers());
     float x = ToTwipsX(event->position().x());
     float y = ToTwipsY(event->position().y());
@@ -752,8 +850,12 @@ void vbButton::mouseReleaseEvent(QMouseEvent* event)
     m_releaseEndsDoubleClick = false;
 }
 
-void vbButton::mouseDoubleClickEvent(QMouseEvent*)
+void vbButton::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (ButtonCode(event->button()) == 0) {
+        event->ignore();
+        return;
+    }
     // The toolkit keeps the mouse on the control until the release, as a capture would.
     if (Record().LastButton != 1)
         return;

@@ -54,6 +54,11 @@ public:
     void SetCaption(const QString& caption);
     bool Enabled() const { return Record().Enabled; }
     void SetEnabled(bool enabled);
+    // The window's own enabled state is the property. Through a vbButton these go to the setter, so
+    // they count also inside a disabled container, where Qt reports no change to the control; through a
+    // QWidget the change reaches the property as the window's enabled-change notification.
+    void setEnabled(bool enabled) { SetEnabled(enabled); }
+    void setDisabled(bool disabled) { SetEnabled(!disabled); }
     QFont Font() const { return font(); }
     void SetFont(const QFont& newFont);
     bool FontBold() const { return font().bold(); }
@@ -99,6 +104,11 @@ public:
     bool value() const { return Record().value; }
     void SetValue(bool latched);
     static QString Version() { return QStringLiteral("2.0.6"); }
+
+    // The container shows this control as its default button (the one Enter would press in a
+    // dialog): types 2, 3 and 14 then wear their default look. The container's to say, so not saved.
+    bool DisplayAsDefault() const { return Record().DisplayAsDefault; }
+    void SetDisplayAsDefault(bool isDefault);
 
     // Nothing is painted until Refresh or the next show: many properties change without flicker.
     void DisableRefresh();
@@ -146,6 +156,7 @@ private:
     void BuildPalette();
     void Redraw(int state, bool force);
     void SizeHandling();
+    void SetOwnFont(const QFont& newFont);
     void ApplyFont();
     void ApplyPointer();
     void SetAccessKey();

@@ -737,10 +737,430 @@ TEST(Properties, SettingTheWindowsEnabledStateSetsTheProperty)
     QWidget form;
     vbButton button(&form);
     button.InitProperties();
-    button.setEnabled(false);
+    QWidget& window = button;
+    window.setEnabled(false);
     EXPECT_FALSE(button.Enabled());
-    button.setEnabled(true);
+    window.setEnabled(true);
     EXPECT_TRUE(button.Enabled());
+}
+
+// ---- A disabled container, side buttons, key codes, the default look, the font --------------------
+
+// A button of a frame on the form: disabling the frame stops its input and nothing else.
+TEST_F(ButtonForm, ADisabledContainerLeavesTheButtonsOwnEnabledItsReportAndItsFace)
+{
+    auto* frame = new QWidget(form.get());
+    frame->setGeometry(10, 10, 200, 100);
+    auto* button = new vbButton(frame);
+    button->setObjectName(QStringLiteral("b"));
+    button->InitProperties();
+    button->setGeometry(10, 10, 105, 25);
+    show();
+    const QImage up = button->Face();
+    QStringList reported;
+    QObject::connect(button, &vbButton::PropertyChanged, button,
+                     [&](const QString& name) { reported.append(name); });
+    EventLog log;
+    log.attach(button);
+
+    frame->setEnabled(false);
+    EXPECT_TRUE(button->Enabled());
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(button->Face(), up);
+    PropertyBag saved;
+    button->WriteProperties(saved);
+    EXPECT_TRUE(saved.ReadProperty(QStringLiteral("enab")).toBool());
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(50, 12));
+    EXPECT_EQ(log.count(QStringLiteral("Click")), 0) << "the input is stopped";
+
+    // The form disabling the button itself inside the disabled frame is the button's own change.
+    button->setEnabled(false);
+    EXPECT_FALSE(button->Enabled());
+    EXPECT_EQ(reported, QStringList{QStringLiteral("ENAB")});
+    frame->setEnabled(true);
+    EXPECT_FALSE(button->Enabled()) << "enabling the frame again does not enable it";
+    EXPECT_NE(button->Face(), up);
+}
+
+// The form's setEnabled repaints the face as the property's setter does.
+TEST_F(ButtonForm, SettingTheWindowsEnabledStateRepaintsTheFace)
+{
+    vbButton* button = addButton(QStringLiteral("b"), QRect(20, 20, 105, 25), 2);
+    vbButton* reference = addButton(QStringLiteral("b"), QRect(20, 60, 105, 25), 2);
+    show();
+    const QImage up = button->Face();
+    reference->SetEnabled(false);
+    const QImage disabled = reference->Face();
+    ASSERT_NE(disabled, up);
+
+    // Through the window (as a form holding any widget does) and through the control.
+    QWidget* window = button;
+    window->setEnabled(false);
+    EXPECT_FALSE(button->Enabled());
+    EXPECT_EQ(button->Face(), disabled);
+    EXPECT_EQ(button->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(10, 12),
+              disabled.convertToFormat(QImage::Format_RGB32).pixel(10, 12));
+    window->setEnabled(true);
+    EXPECT_EQ(button->Face(), up);
+    button->setDisabled(true);
+    EXPECT_EQ(button->Face(), disabled);
+    button->setEnabled(true);
+    EXPECT_EQ(button->Face(), up);
+}
+
+TEST_F(Mouse, SideButtonsNeitherPressNorReachTheEvents)
+{
+    vbButton* button = addButton(QStringLiteral("b"), QRect(20, 20, 105, 25));
+    show();
+    EventLog log;
+    log.attach(button);
+    for (const Qt::MouseButton side : {Qt::BackButton, Qt::ForwardButton}) {
+        SCOPED_TRACE(side);
+        QTest::mousePress(button, side, {}, QPoint(50, 12));
+        EXPECT_EQ(button->Record().LastState, 0) << "not drawn down";
+        QTest::mouseRelease(button, side, {}, QPoint(50, 12));
+        QTest::mouseDClick(button, side, {}, QPoint(50, 12));
+    }
+    EXPECT_EQ(log.count(QStringLiteral("MouseDown 0")), 0);
+    EXPECT_EQ(log.count(QStringLiteral("MouseUp 0")), 0);
+    EXPECT_EQ(log.count(QStringLiteral("Click")), 0);
+    EXPECT_EQ(button->Record().LastButton, 0);
+}
+
+// What the container sees of the mouse and the keys, arguments and all.
+struct ArgumentLog
+{
+    std::vector<QString> events;
+
+    void attach(vbButton* button)
+    {
+        const auto mouse = [this](const char* name) {
+            return [this, name](short& b, short& shift, float& x, float& y) {
+                events.push_back(QStringLiteral("%1 %2 %3 %4 %5")
+                                     .arg(QLatin1String(name))
+                                     .arg(b)
+                                     .arg(shift)
+                                     .arg(x)
+                                     .arg(y));
+            };
+        };
+        QObject::connect(button, &vbButton::MouseDown, button, mouse("MouseDown"));
+        QObject::connect(button, &vbButton::MouseMove, button, mouse("MouseMove"));
+        QObject::connect(button, &vbButton::MouseUp, button, mouse("MouseUp"));
+        QObject::connect(button, &vbButton::KeyDown, button, [this](short& code, short& shift) {
+            events.push_back(QStringLiteral("KeyDown %1 %2").arg(code).arg(shift));
+        });
+        QObject::connect(button, &vbButton::KeyUp, button, [this](short& code, short& shift) {
+            events.push_back(QStringLiteral("KeyUp %1 %2").arg(code).arg(shift));
+        });
+        QObject::connect(button, &vbButton::KeyPress, button, [this](short& ascii) {
+            events.push_back(QStringLiteral("KeyPress %1").arg(ascii));
+        });
+    }
+};
+
+void sendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers modifiers)
+{
+    QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, held, modifiers);
+    QApplication::sendEvent(to, &event);
+}
+
+void sendKey(QWidget* to, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+             const QString& text = {}, bool autoRepeat = false)
+{
+    QKeyEvent event(type, key, modifiers, text, autoRepeat);
+    QApplication::sendEvent(to, &event);
+}
+
+TEST_F(ButtonForm, MouseEventsCarryTheButtonTheShiftKeysAndThePlaceInTwips)
+{
+    vbButton* button = addButton(QStringLiteral("b"), QRect(20, 20, 105, 25));
+    show();
+    ArgumentLog log;
+    log.attach(button);
+    const auto twips = [](int pixels, int dpi) {
+        return QString::number(pixels * 1440.0 / dpi);
+    };
+    const QString x = twips(10, button->logicalDpiX());
+    const QString y = twips(6, button->logicalDpiY());
+    const QString x2 = twips(30, button->logicalDpiX());
+    const QString y2 = twips(9, button->logicalDpiY());
+
+    sendMouse(button, QEvent::MouseButtonPress, QPoint(10, 6), Qt::LeftButton, Qt::LeftButton,
+              Qt::ShiftModifier | Qt::ControlModifier);
+    sendMouse(button, QEvent::MouseMove, QPoint(30, 9), Qt::NoButton, Qt::LeftButton, Qt::AltModifier);
+    sendMouse(button, QEvent::MouseButtonRelease, QPoint(30, 9), Qt::LeftButton, Qt::NoButton,
+              Qt::ShiftModifier | Qt::AltModifier);
+    sendMouse(button, QEvent::MouseButtonPress, QPoint(10, 6), Qt::MiddleButton, Qt::MiddleButton, {});
+    sendMouse(button, QEvent::MouseMove, QPoint(10, 6), Qt::NoButton, Qt::MiddleButton | Qt::RightButton,
+              Qt::ControlModifier);
+    EXPECT_EQ(log.events, (std::vector<QString>{
+                              QStringLiteral("MouseDown 1 3 %1 %2").arg(x, y),
+                              QStringLiteral("MouseMove 1 4 %1 %2").arg(x2, y2),
+                              QStringLiteral("MouseUp 1 5 %1 %2").arg(x2, y2),
+                              QStringLiteral("MouseDown 4 0 %1 %2").arg(x, y),
+                              QStringLiteral("MouseMove 6 2 %1 %2").arg(x, y),
+                          }));
+}
+
+TEST_F(ButtonForm, KeyEventsCarryTheirCodeShiftKeysAndCharacter)
+{
+    vbButton* button = addButton(QStringLiteral("b"), QRect(20, 20, 105, 25));
+    show();
+    button->setFocus();
+    ArgumentLog log;
+    log.attach(button);
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+    } keys[] = {
+        {Qt::Key_A, {}, "a"},
+        {Qt::Key_A, Qt::ShiftModifier, "A"},
+        {Qt::Key_Escape, Qt::ControlModifier | Qt::AltModifier, "\x1b"},
+        {Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier, ""},
+    };
+    for (const auto& k : keys) {
+        sendKey(button, QEvent::KeyPress, k.key, k.modifiers, QString::fromLatin1(k.text));
+        sendKey(button, QEvent::KeyRelease, k.key, k.modifiers, QString::fromLatin1(k.text));
+    }
+    EXPECT_EQ(log.events, (std::vector<QString>{
+                              QStringLiteral("KeyDown 65 0"),
+                              QStringLiteral("KeyPress 97"),
+                              QStringLiteral("KeyUp 65 0"),
+                              QStringLiteral("KeyDown 65 1"),
+                              QStringLiteral("KeyPress 65"),
+                              QStringLiteral("KeyUp 65 1"),
+                              QStringLiteral("KeyDown 27 6"),
+                              QStringLiteral("KeyPress 27"),
+                              QStringLiteral("KeyUp 27 6"),
+                              QStringLiteral("KeyDown 37 3"),
+                              QStringLiteral("KeyUp 37 3"),
+                          }));
+}
+
+TEST(Keys, KeyCodesAreTheClassicVirtualKeyNumbers)
+{
+    QWidget form;
+    vbButton button(&form);
+    button.InitProperties();
+    short seen = -1;
+    QObject::connect(&button, &vbButton::KeyDown, &button, [&](short& code, short&) { seen = code; });
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        short code;
+    } cases[] = {
+        {Qt::Key_A, {}, 65},
+        {Qt::Key_Z, {}, 90},
+        {Qt::Key_0, {}, 48},
+        {Qt::Key_9, {}, 57},
+        {Qt::Key_F1, {}, 112},
+        {Qt::Key_F12, {}, 123},
+        {Qt::Key_Return, {}, 13},
+        {Qt::Key_Enter, keypad, 13},
+        {Qt::Key_Space, {}, 32},
+        {Qt::Key_Escape, {}, 27},
+        {Qt::Key_Left, {}, 37},
+        {Qt::Key_Delete, {}, 46},
+        {Qt::Key_Semicolon, {}, 186},
+        {Qt::Key_Equal, {}, 187},
+        {Qt::Key_Comma, {}, 188},
+        {Qt::Key_Minus, {}, 189},
+        {Qt::Key_Period, {}, 190},
+        {Qt::Key_Slash, {}, 191},
+        {Qt::Key_QuoteLeft, {}, 192},
+        {Qt::Key_BracketLeft, {}, 219},
+        {Qt::Key_Backslash, {}, 220},
+        {Qt::Key_BracketRight, {}, 221},
+        {Qt::Key_Apostrophe, {}, 222},
+        // Shifted, the key's own code.
+        {Qt::Key_Less, Qt::ShiftModifier, 188},
+        {Qt::Key_Underscore, Qt::ShiftModifier, 189},
+        {Qt::Key_Question, Qt::ShiftModifier, 191},
+        {Qt::Key_Exclam, Qt::ShiftModifier, 49},
+        {Qt::Key_ParenRight, Qt::ShiftModifier, 48},
+        {Qt::Key_NumLock, {}, 144},
+        {Qt::Key_ScrollLock, {}, 145},
+        {Qt::Key_Menu, {}, 93},
+        {Qt::Key_Super_L, {}, 91},
+        {Qt::Key_Print, {}, 44},
+        {Qt::Key_CapsLock, {}, 20},
+        // The keypad: digits with Num Lock, its 5 without, the operators, the caret keys without.
+        {Qt::Key_0, keypad, 96},
+        {Qt::Key_5, keypad, 101},
+        {Qt::Key_9, keypad, 105},
+        {Qt::Key_Clear, keypad, 101},
+        {Qt::Key_Asterisk, keypad, 106},
+        {Qt::Key_Plus, keypad, 107},
+        {Qt::Key_Minus, keypad, 109},
+        {Qt::Key_Period, keypad, 110},
+        {Qt::Key_Slash, keypad, 111},
+        {Qt::Key_Home, keypad, 36},
+        {Qt::Key_Insert, keypad, 45},
+        {Qt::Key_unknown, {}, 0},
+    };
+    for (const auto& c : cases) {
+        seen = -1;
+        sendKey(&button, QEvent::KeyPress, c.key, c.modifiers);
+        EXPECT_EQ(seen, c.code) << "Qt key 0x" << std::hex << c.key;
+    }
+}
+
+// On X11 a held key repeats as release and press pairs: one press and one click in all.
+TEST_F(Keyboard, AHeldSpaceBarClicksOnceWhenReleased)
+{
+    vbButton* button = addButton(QStringLiteral("b"), QRect(20, 20, 105, 25));
+    show();
+    button->setFocus();
+    QImage up, down;
+    faces(button, up, down);
+    EventLog log;
+    log.attach(button);
+
+    sendKey(button, QEvent::KeyPress, Qt::Key_Space, {}, QStringLiteral(" "));
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        sendKey(button, QEvent::KeyRelease, Qt::Key_Space, {}, QStringLiteral(" "), true);
+        sendKey(button, QEvent::KeyPress, Qt::Key_Space, {}, QStringLiteral(" "), true);
+        EXPECT_EQ(button->Face(), down) << "still held";
+    }
+    EXPECT_EQ(log.count(QStringLiteral("Click")), 0);
+    sendKey(button, QEvent::KeyRelease, Qt::Key_Space, {}, QStringLiteral(" "));
+    EXPECT_EQ(log.count(QStringLiteral("Click")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("KeyUp 32")), 1);
+    EXPECT_EQ(button->Face(), up);
+}
+
+// A dialog's default button: types 2, 3 and 14 wear their default look, other types none.
+TEST(Properties, TheContainersDefaultButtonWearsTheDefaultLook)
+{
+    QWidget form;
+    form.resize(200, 100);
+    auto* button = new vbButton(&form);
+    button->InitProperties();
+    button->SetCaption(QStringLiteral("OK"));
+    button->setGeometry(10, 10, 105, 25);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    button->clearFocus(); // focused, it would wear its hover look
+    for (const int type : {2, 3, 14, 1, 9}) {
+        SCOPED_TRACE(type);
+        button->SetButtonType(type);
+        const QImage plain = button->Face();
+        button->SetDisplayAsDefault(true);
+        EXPECT_TRUE(button->DisplayAsDefault());
+        if (type == 2 || type == 3 || type == 14)
+            EXPECT_NE(button->Face(), plain);
+        else
+            EXPECT_EQ(button->Face(), plain);
+        button->SetDisplayAsDefault(false);
+        EXPECT_EQ(button->Face(), plain);
+    }
+}
+
+TEST(Properties, TheFormsFontDoesNotReachTheButtonsOwn)
+{
+    QWidget form;
+    form.resize(200, 100);
+    QFont formFont(QStringLiteral("DejaVu Sans"));
+    formFont.setPointSizeF(9);
+    form.setFont(formFont);
+    auto* loaded = new vbButton(&form);
+    PropertyBag bag;
+    QFont own(QStringLiteral("DejaVu Serif"));
+    own.setPointSizeF(8.25);
+    own.setBold(true);
+    bag.WriteProperty(QStringLiteral("font"), QVariant::fromValue(own));
+    bag.WriteProperty(QStringLiteral("tx"), QStringLiteral("Start"));
+    loaded->ReadProperties(bag);
+    loaded->setGeometry(10, 10, 105, 25);
+    auto* placed = new vbButton(&form);
+    placed->InitProperties();
+    placed->setGeometry(10, 50, 105, 25);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QImage loadedFace = loaded->Face();
+    const QImage placedFace = placed->Face();
+
+    QFont italic(QStringLiteral("DejaVu Sans Mono"));
+    italic.setPointSizeF(14);
+    italic.setItalic(true);
+    italic.setUnderline(true);
+    form.setFont(italic);
+    for (vbButton* button : {loaded, placed}) {
+        SCOPED_TRACE(button == loaded ? "loaded" : "placed");
+        EXPECT_FALSE(button->FontItalic());
+        EXPECT_FALSE(button->FontUnderline());
+        EXPECT_NE(button->FontName(), QStringLiteral("DejaVu Sans Mono"));
+        EXPECT_NE(button->FontSize(), 14);
+    }
+    EXPECT_EQ(loaded->Font(), own);
+    EXPECT_EQ(loaded->Face(), loadedFace);
+    EXPECT_EQ(placed->Face(), placedFace);
+}
+
+// A shown control made transparent, or refreshed, takes the pixels under it as they are then.
+TEST(Transparent, TypeElevenOnAShownControlAndRefreshCaptureTheBackgroundAgain)
+{
+    QWidget parent;
+    parent.setGeometry(100, 100, 200, 100);
+    parent.setAutoFillBackground(true);
+    const auto paint = [&parent](QColor colour) {
+        QPalette colours = parent.palette();
+        colours.setColor(QPalette::Window, colour);
+        parent.setPalette(colours);
+    };
+    paint(QColor(0, 128, 0));
+    auto* button = new vbButton(&parent);
+    button->InitProperties();
+    button->setGeometry(20, 20, 80, 24);
+    button->SetShowFocusRect(false); // focused, it would wear its hover look
+    button->SetButtonType(11);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    ASSERT_EQ(button->Face().pixel(2, 2), qRgb(0, 128, 0));
+
+    paint(QColor(0, 0, 160));
+    button->SetButtonType(11);
+    EXPECT_EQ(button->Face().pixel(2, 2), qRgb(0, 0, 160));
+    EXPECT_EQ(button->Face().pixel(77, 21), qRgb(0, 0, 160));
+
+    paint(QColor(160, 0, 0));
+    EXPECT_EQ(button->Face().pixel(2, 2), qRgb(0, 0, 160)) << "kept until asked";
+    button->Refresh();
+    EXPECT_EQ(button->Face().pixel(2, 2), qRgb(160, 0, 0));
+    EXPECT_EQ(button->Face().pixel(77, 21), qRgb(160, 0, 0));
+}
+
+// Scheme 2 with system-colour references: the form's new colours would change the face if the
+// control rebuilt its palette on the change; it does so only when asked.
+TEST(Properties, SchemeTwoKeepsItsOwnColoursThoughTheyReferToSystemColours)
+{
+    QWidget form;
+    form.resize(300, 100);
+    auto* own = new vbButton(&form);
+    own->InitProperties();
+    own->setGeometry(10, 10, 105, 25);
+    own->SetColorScheme(2);
+    own->SetShowFocusRect(false);   // focused, it would wear its hover look
+    own->SetBackColor(0x8000000Fu); // the button face
+    own->SetForeColor(0x80000012u); // the button text
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QImage before = own->Face();
+
+    QPalette colours = form.palette();
+    colours.setColor(QPalette::Button, QColor(200, 40, 40));
+    colours.setColor(QPalette::ButtonText, QColor(255, 255, 0));
+    form.setPalette(colours);
+    EXPECT_EQ(own->Face(), before) << "scheme 2 keeps its own colours";
+
+    own->Refresh();
+    EXPECT_NE(own->Face(), before) << "the references follow the desktop when the palette is built";
 }
 
 } // namespace

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs a test program on a virtual X display managed by a real window manager (openbox), which frames
+# each window after the program placed it, as a desktop does. Skipped where Xvfb or openbox is missing.
+set -euo pipefail
+program=$1
+shift
+for tool in Xvfb openbox xprop xwininfo; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "$tool is missing: the centring system test is skipped (scripts/deps.sh installs it)."
+        exit 77
+    fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/veltrane-centre.XXXXXX")
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and writes its number, so parallel runs do not collide.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 1 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+[[ -s "$work/display" ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# The display answers before anything is started on it.
+for _ in $(seq 1 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+
+# The window manager (its own settings stay in the throw-away home), managing once it names itself
+# on the root window; a second start if the first one gave up.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for attempt in 1 2; do
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm=$!
+    pids+=($wm)
+    for _ in $(seq 1 100); do
+        wm_running && break
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.1
+    done
+    wm_running && break
+done
+wm_running || { echo "openbox did not start"; cat "$work/openbox.log"; exit 1; }
+
+export QT_QPA_PLATFORM=xcb
+"$program" "$@"
