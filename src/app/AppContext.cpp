@@ -1,5 +1,6 @@
 #include "app/AppContext.h"
 
+#include "app/CheckResults.h"
 #include "app/frmMain.h"
 #include "browser/AddressHistory.h"
 #include "proxy/InstanceLock.h"
@@ -43,7 +44,8 @@ QString whereItGoes(const QString& writePath)
 
 AppContext::AppContext(QString applicationName, BackupFile backupFile, QObject* parent)
     : QObject(parent), m_applicationName(std::move(applicationName)), m_backupFile(std::move(backupFile)),
-      m_list(new ProxyListModel(this)), m_addressHistory(new AddressHistory(this))
+      m_list(new ProxyListModel(this)), m_addressHistory(new AddressHistory(this)),
+      m_checkResults(new CheckResults(veltrane::CheckResultsFile::defaultPath(), this))
 {}
 
 AppContext::~AppContext() = default;

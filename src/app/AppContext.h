@@ -18,6 +18,7 @@ class InstanceLock;
 }
 
 class AddressHistory;
+class CheckResults;
 class ProxyListModel;
 class frmMain;
 
@@ -40,6 +41,8 @@ public:
     ProxyListModel* proxyList() const { return m_list; }
     // The system proxy as the program last set it, which every window shows.
     ProxyState* proxyState() const { return m_proxyState; }
+    // The last check of every entry, kept in the user's state folder between runs.
+    CheckResults* checkResults() const { return m_checkResults; }
 
     // The backup file is read into the shared list by the first window only; later windows show it.
     bool takeBackupRead();
@@ -122,4 +125,5 @@ private:
     std::vector<std::unique_ptr<veltrane::InstanceLock>> m_locks;
     QList<QPointer<frmMain>> m_windows;
     ProxyState* m_proxyState = new ProxyState(this);
+    CheckResults* m_checkResults;
 };

@@ -2,6 +2,7 @@
 
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
+#include "app/ProxyHealth.h"
 #include "app/ProxyState.h"
 #include "app/RandomPick.h"
 #include "desktop/modSystray.h"
@@ -22,13 +23,18 @@ void ProxySwitcher::UseProxyAt(int row)
         ShowError(QStringLiteral("No proxy is selected. Select one in the list first."));
         return;
     }
-    const QString proxyText = list->proxyText(row);
+    UseProxyText(list->proxyText(row));
+}
+
+bool ProxySwitcher::UseProxyText(const QString& proxyText)
+{
     if (!modProxy::SetConnectionOptions(QString(), proxyText)) {
         m_log->AddItem(QStringLiteral("=> Proxy could not be use! "));
         ShowError(QStringLiteral("Proxy could not be set!"));
-        return;
+        return false;
     }
     ReportProxySet(proxyText);
+    return true;
 }
 
 void ProxySwitcher::SetRandomProxy()
@@ -39,6 +45,8 @@ void ProxySwitcher::SetRandomProxy()
         ShowError(QStringLiteral("The proxy list is empty. Add or load proxies first."));
         return;
     }
+    if (m_health && m_health->PickRandomWorking())
+        return;
     // Seeded afresh on every run, from the system's entropy and the clock.
     std::seed_seq seed{std::random_device{}(),
                        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};

@@ -3,7 +3,10 @@
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
 #include "app/LoadMinimizedOption.h"
+#include "app/ProxyHealth.h"
 #include "app/ProxyState.h"
+#include "app/ProxyTableModel.h"
+#include "app/WorkingProxyOptions.h"
 #include "app/ProxySwitcher.h"
 #include "app/StatusBar.h"
 #include "app/Toolbar.h"
@@ -77,8 +80,10 @@ frmMain::frmMain(AppContext* context, QWidget* parent)
     // (see closeEvent).
     createControls();
     createMenus();
+    createCheckMenus();
     connectCommands();
     connectSwitching();
+    connectChecking();
     context->registerWindow(this);
 
     // The normal size, grown only where the controls need it, centred on the whole screen; the
@@ -178,7 +183,8 @@ void frmMain::createProxySide(QWidget* area)
     m_command5->setEnabled(false);
 
     m_lstView = new ProxyListView(area);
-    m_lstView->setModel(m_list);
+    m_table = new ProxyTableModel(m_list, m_context->checkResults(), this);
+    m_lstView->setModel(m_table);
     PlaceInTwips(m_lstView, 11760, 1800, 3375, 7455);
     m_lstView->header()->resizeSection(0, TwipsToPixels(2340, logicalDpiX()));
     m_lstView->header()->resizeSection(1, TwipsToPixels(960, logicalDpiX()));
@@ -347,6 +353,7 @@ void frmMain::Form_Unload(bool mayAsk)
     if (m_unloaded)
         return;
     m_unloaded = true;
+    m_health->Shutdown();
 
     emit unloadStep(1);
     m_messageBoxHook->RemoveMessageBoxHook();
@@ -578,12 +585,14 @@ void frmMain::Command5_Click()
 
 void frmMain::UseSelectedProxy()
 {
+    m_health->UserPicked();
     wb_NavigateCounterPage();
     m_switcher->UseProxyAt(m_lstView->selectedItem());
 }
 
 void frmMain::SetRandomProxy()
 {
+    m_health->UserPicked();
     m_switcher->SetRandomProxy();
 }
 
@@ -634,6 +643,10 @@ void frmMain::mnuSetProxy_Click()
 
 void frmMain::Timer1_Timer()
 {
+    if (WorkingProxyOptions::RotateMinutes(m_context->applicationName()) > 0) {
+        m_health->RotationTick();
+        return;
+    }
     // A single rotation to a random proxy; no command starts this timer.
     if (m_timer1->interval() == 60000)
         SetRandomProxy();

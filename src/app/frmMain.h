@@ -10,7 +10,9 @@
 
 class ActivityLog;
 class AppContext;
+class ProxyHealth;
 class ProxySwitcher;
+class ProxyTableModel;
 class ProxyListModel;
 class ProxyListView;
 class QAction;
@@ -58,6 +60,8 @@ public:
     QMenu* mnuSystray() const { return m_mnuSystray; }
     WebBrowser* webBrowser1() const { return m_webBrowser1; }
     WebBrowser* wb() const { return m_wb; }
+    ProxyHealth* health() const { return m_health; }
+    QMenu* mnuRotate() const { return m_mnuRotate; }
 
     // Switching the system proxy: the Start, Stop and "[Random Proxy]" buttons and the commands.
     void Command1_Click();
@@ -124,6 +128,12 @@ private:
     void WebBrowser1_CommandStateChange();
     void WebBrowser1_ProgressChange(int progress, int progressMax);
     void connectSwitching();
+    // The health check (frmMainCheck.cpp).
+    void createCheckMenus();
+    void connectChecking();
+    void ShowCheckState(bool checking);
+    void ApplyRotation();
+    void ShowNavigateError();
     void ShowProxyState();
     const QIcon& trayPicture() const;
     QString trayTip() const;
@@ -190,4 +200,17 @@ private:
     modSystray* m_tray = nullptr;
     modCenter* m_messageBoxHook = nullptr;
     std::unique_ptr<ProxySwitcher> m_switcher;
+
+    // The health check.
+    ProxyTableModel* m_table = nullptr;
+    ProxyHealth* m_health = nullptr;
+    QLabel* m_checkPanel = nullptr;
+    QAction* m_mnuUseFastest = nullptr;
+    QAction* m_mnuCheckAll = nullptr;
+    QAction* m_mnuCheckSelected = nullptr;
+    QAction* m_mnuCheckFailed = nullptr;
+    QAction* m_mnuStopCheck = nullptr;
+    QAction* m_mnuWorkingOnly = nullptr;
+    QMenu* m_mnuRotate = nullptr;
+    QAction* m_mnuFailover = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
+#include "app/ProxyHealth.h"
 #include "browser/AddressHistory.h"
 #include "browser/BlockedAddress.h"
 #include "browser/WebAddresses.h"
@@ -75,12 +76,21 @@ void frmMain::WebBrowser1_NewWindow2(WebBrowser*& ppDisp, bool& cancel)
 
 void frmMain::WebBrowser1_DocumentComplete()
 {
+    m_health->PageLoaded();
     m_command1->setEnabled(true);
     m_command5->setEnabled(true);
     m_context->addressHistory()->addVisited(m_webBrowser1->LocationURL());
 }
 
 void frmMain::WebBrowser1_NavigateError()
+{
+    // With failover on, another working proxy gets the page first.
+    if (m_health->Failover([this] { m_webBrowser1->Refresh(); }, [this] { ShowNavigateError(); }))
+        return;
+    ShowNavigateError();
+}
+
+void frmMain::ShowNavigateError()
 {
     m_tray->ShowBalloon(modSystray::NIIF_INFO, QStringLiteral("Proxy Error"),
                         QStringLiteral("Veltrane - Internet Connection Error"));

@@ -1,5 +1,6 @@
 #include "cli/ProxyTool.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <memory>
@@ -7,7 +8,9 @@
 #include <ostream>
 #include <random>
 
+#include "cli/CheckCommand.h"
 #include "cli/ImportCommand.h"
+#include "cli/JudgeCommand.h"
 #include "cli/ProgramListFile.h"
 #include "proxy/AsciiText.h"
 #include "proxy/IsValidProxy.h"
@@ -132,7 +135,8 @@ int set(SystemProxyStore& stores, const std::string& text, std::ostream& out, st
     return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + quoted(text), out, err);
 }
 
-int random(SystemProxyStore& stores, const std::filesystem::path& file, std::ostream& out, std::ostream& err)
+int random(SystemProxyStore& stores, const std::filesystem::path& file, bool working, std::ostream& out,
+           std::ostream& err)
 {
     ProxyList list;
     const modFunctions::ReadResult read = modFunctions::AppendProxyFile(file, list);
@@ -148,6 +152,17 @@ int random(SystemProxyStore& stores, const std::filesystem::path& file, std::ost
     if (list.empty()) {
         err << "veltrane-proxy: the proxy list " << quoted(Utf8Of(file)) << " has no valid entry\n";
         return ToolUsageError;
+    }
+    if (working) {
+        std::vector<std::string> entries;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            entries.push_back(list.proxyText(i));
+        }
+        const std::optional<std::string> pick = PickWorkingEntry(entries, err);
+        if (!pick) {
+            return ToolStoreRefused;
+        }
+        return switchTo(stores, ProxyOptionList::forProxy("", *pick), "Proxy set to " + *pick, out, err);
     }
     // Every entry with the same chance.
     std::random_device seed;
@@ -225,7 +240,7 @@ std::string ProxyToolHelp()
            Utf8Of(list) +
            ")\n"
            "  show              print the proxy setting each store holds\n" +
-           ImportCommandHelp() +
+           CheckCommandHelp() + ImportCommandHelp() +
            "\n"
            "Options:\n"
            "  --store NAME      the setting to change: gnome (GNOME settings), kde (kioslaverc),\n"
@@ -235,7 +250,8 @@ std::string ProxyToolHelp()
            "  --help            this text\n"
            "\n"
            "Exit status: 0 done; 1 a store refused the change (nothing was switched) or could\n"
-           "not be read; 2 a usage error (an unknown command or option, a text that is not a\n"
+           "not be read, no entry works (check, random --working), the judge cannot listen;\n"
+           "2 a usage error (an unknown command or option, a text that is not a\n"
            "proxy, a list file that is missing, unreadable or without a valid entry).\n"
            "import: 0 proxies were added (or would be, with --dry-run); 1 none found, none new,\n"
            "or the list could not be changed; 2 a usage error or a file that cannot be read.\n"
@@ -255,9 +271,21 @@ int RunProxyTool(const std::vector<std::string>& arguments, std::ostream& out, s
         return ToolDone;
     }
     const std::string& command = line->command;
-    const std::size_t operands = line->operands.size();
+    if (command == "check") {
+        return RunCheckCommand(line->operands, out, err);
+    }
+    if (command == "judge") {
+        return RunJudgeCommand(line->operands, out, err);
+    }
+    std::vector<std::string> operandList = line->operands;
+    const auto workingFlag = std::find(operandList.begin(), operandList.end(), "--working");
+    const bool working = command == "random" && workingFlag != operandList.end();
+    if (working) {
+        operandList.erase(workingFlag);
+    }
+    const std::size_t operands = operandList.size();
     if (command.empty()) {
-        return usage("a command is missing: set, off, random, show or import", err);
+        return usage("a command is missing: set, off, random, show, check, judge or import", err);
     }
     if (command == "import") {
         return RunImportCommand(line->operands, out, err);
@@ -282,8 +310,8 @@ int RunProxyTool(const std::vector<std::string>& arguments, std::ostream& out, s
     }
     if (command == "random") {
         const std::filesystem::path file =
-            operands == 1 ? PathFromUtf8(line->operands[0]) : ProgramListFile(RunningProgramFolder());
-        return random(*stores, file, out, err);
+            operands == 1 ? PathFromUtf8(operandList[0]) : ProgramListFile(RunningProgramFolder());
+        return random(*stores, file, working, out, err);
     }
     return show(*stores, out, err);
 }

@@ -1,5 +1,6 @@
 #include "proxy/ProxyListView.h"
 
+#include <QAbstractProxyModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
@@ -17,15 +18,25 @@ ProxyListView::ProxyListView(QWidget* parent) : QTreeView(parent)
     header()->setStretchLastSection(true);
 }
 
+int ProxyListView::listRow(int viewRow) const
+{
+    // A view that sorts shows the list through a proxy model; the commands act on the list's rows.
+    const auto* sorted = qobject_cast<const QAbstractProxyModel*>(model());
+    if (!sorted || viewRow < 0)
+        return viewRow;
+    return sorted->mapToSource(sorted->index(viewRow, 0)).row();
+}
+
 std::vector<bool> ProxyListView::selectedFlags() const
 {
     std::vector<bool> flags(model() ? static_cast<std::size_t>(model()->rowCount()) : 0, false);
     if (!selectionModel())
         return flags;
     // Walk the selection's ranges, not the rows: selecting all of a huge list is one range.
+    const bool sorted = qobject_cast<const QAbstractProxyModel*>(model()) != nullptr;
     for (const QItemSelectionRange& range : selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row)
-            flags[static_cast<std::size_t>(row)] = true;
+            flags[static_cast<std::size_t>(sorted ? listRow(row) : row)] = true;
     }
     return flags;
 }
@@ -36,13 +47,13 @@ int ProxyListView::selectedItem() const
         return -1;
     const QModelIndex current = currentIndex();
     if (current.isValid() && selectionModel()->isRowSelected(current.row(), {}))
-        return current.row();
+        return listRow(current.row());
     int first = -1;
     for (const QItemSelectionRange& range : selectionModel()->selection()) {
         if (first < 0 || range.top() < first)
             first = range.top();
     }
-    return first;
+    return listRow(first);
 }
 
 void ProxyListView::mouseReleaseEvent(QMouseEvent* event)

@@ -280,7 +280,7 @@ TEST_F(ListCommands, TheListMenuOpensOnlyOnARightButtonReleaseOverAnEntry)
     ProxyListView* view = window->lstView();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QMenu* menu = window->mnuListview();
-    const QPoint onSecond = view->visualRect(list()->index(1, 0)).center();
+    const QPoint onSecond = view->visualRect(view->model()->index(1, 0)).center();
     const QPoint belowAll(5, view->viewport()->height() - 3);
 
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onSecond);

@@ -191,10 +191,15 @@ TEST_F(WindowFacts, TheFourMenusHoldTheirItemsInOrderWithTheirSeparatorsAndNoMen
                            "mnuImport Import Proxies…", "-", "mnuDisableProxy1 Turn Proxy Off", "-",
                            "mnuExit Exit"}));
     EXPECT_EQ(items(window->mnuOptions()),
-              (QStringList{"mnuMinimized [x]Start Veltrane Minimized", "chk Check latest version"}));
+              (QStringList{"mnuMinimized [x]Start Veltrane Minimized", "chk Check latest version", "-",
+                           "mnuWorkingOnly [x]Random Picks Working Proxies Only", "mnuRotate Rotate Proxy Every…",
+                           "mnuFailover [x]On a Proxy Error, Switch to Another Working Proxy"}));
     EXPECT_EQ(items(window->mnuListview()),
               (QStringList{"mnuUseProxy Use Selected Proxy", "-", "mnuRemoveProxy Remove Selected Proxies",
-                           "mnuRemoveAll Remove All Proxies", "-", "mnuListImport Import Proxies…"}));
+                           "mnuRemoveAll Remove All Proxies", "-", "mnuListImport Import Proxies…", "-",
+                           "mnuUseFastest Use Fastest Proxy", "-", "mnuCheckAll Check All Proxies",
+                           "mnuCheckSelected Check Selected Proxies", "mnuCheckFailed Check Failed Again",
+                           "mnuStopCheck Stop Checking"}));
     EXPECT_EQ(items(window->mnuSystray()),
               (QStringList{"mnuSetProxy [x]Set Proxy", "mnuSetRandom Set Random Proxy", "-",
                            "mnuDisableProxy2 Turn Proxy Off", "-", "mnuExit1 Exit"}));

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "check/CheckResult.h"
+#include "check/CheckResultsFile.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+// The last check of every entry, shared by every main window: loaded from the results file when the
+// program starts, kept by entry text (so a result stays with its entry whatever happens to the
+// list's order or content), and written back after every check.
+class CheckResults final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CheckResults(const std::filesystem::path& file, QObject* parent = nullptr);
+    // Waits for a save in progress, then saves what is left.
+    ~CheckResults() override;
+
+    // What was wrong with a results file that had to be set aside at start; empty when nothing was.
+    const QString& loadProblem() const { return m_loadProblem; }
+
+    const veltrane::CheckResult* find(const std::string& entry) const;
+    // The same, for an entry as the list keeps it, without building a string each time.
+    const veltrane::CheckResult* find(std::string_view entry) const;
+    bool isEmpty() const { return m_results.empty(); }
+
+    // Takes new results in (the views are told once for the lot) and keeps them for the next save.
+    void record(const std::vector<veltrane::CheckResult>& results);
+    // Writes what changed since the last save into the results file and waits for it; an error text
+    // when it failed.
+    QString save();
+    // The same on a thread of its own, so that a check of a huge list never stalls the window; a
+    // failure comes back as saveFailed().
+    void saveLater();
+
+    // Seconds since 1970 (UTC): what freshness, cooldowns and "Checked" are measured against.
+    std::int64_t now() const { return m_clock(); }
+    void setClock(std::function<std::int64_t()> clock) { m_clock = std::move(clock); }
+
+signals:
+    // The entries whose results are new (each once).
+    void changed(const std::vector<std::string>& entries);
+    void saveFailed(const QString& error);
+
+private:
+    void saveEnded(const QString& error, const std::vector<veltrane::CheckResult>& batch);
+    void waitForSave();
+
+    veltrane::CheckResultsFile m_file;
+    std::thread m_saver;
+    bool m_saveAgain = false;
+    mutable std::string m_key;
+    std::unordered_map<std::string, veltrane::CheckResult> m_results;
+    std::vector<veltrane::CheckResult> m_unsaved;
+    QString m_loadProblem;
+    std::function<std::int64_t()> m_clock;
+};

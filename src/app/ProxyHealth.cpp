@@ -1,0 +1,328 @@
+#include "app/ProxyHealth.h"
+
+#include "app/ActivityLog.h"
+#include "app/AppContext.h"
+#include "app/CheckResults.h"
+#include "app/CheckRun.h"
+#include "app/ProxyState.h"
+#include "app/ProxySwitcher.h"
+#include "app/WorkingProxyOptions.h"
+#include "desktop/modSystray.h"
+#include "proxy/ProxyListModel.h"
+
+#include <QLabel>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+// A pick waits for one re-check at a time: it should answer within seconds, not the full time a
+// check of the list may allow.
+constexpr std::chrono::milliseconds LongestRecheck{5000};
+
+std::vector<std::string> uniqueEntries(std::vector<std::string> entries)
+{
+    std::unordered_set<std::string> seen;
+    std::erase_if(entries, [&seen](const std::string& entry) { return !seen.insert(entry).second; });
+    return entries;
+}
+
+} // namespace
+
+ProxyHealth::ProxyHealth(AppContext* context, ActivityLog* log, modSystray* tray, ProxySwitcher* switcher,
+                         QLabel* panel, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_log(log)
+    , m_tray(tray)
+    , m_switcher(switcher)
+    , m_panel(panel)
+    , m_results(context->checkResults())
+    , m_generator(std::random_device{}())
+{
+    connect(m_results, &CheckResults::saveFailed, this, [this](const QString& problem) {
+        m_log->AddItem(QStringLiteral("=> Check results could not be saved: ") + problem);
+    });
+}
+
+ProxyHealth::~ProxyHealth() { Shutdown(); }
+
+void ProxyHealth::Shutdown()
+{
+    m_recheck.reset();
+    m_pick = {};
+    if (!m_check)
+        return;
+    // A window closed during a check: what was found so far is kept.
+    m_check->cancel();
+    m_check->finishNow();
+    std::vector<veltrane::CheckResult> found = m_check->takeResults();
+    m_check.reset();
+    if (m_results) {
+        m_results->record(found);
+        m_results->save();
+    }
+    emit checkingChanged(false);
+}
+
+// ---- Checking the list ----
+
+void ProxyHealth::CheckAll()
+{
+    const veltrane::ProxyList& list = m_context->proxyList()->list();
+    std::vector<std::string> entries;
+    entries.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        entries.push_back(list.proxyText(i));
+    startCheck(std::move(entries));
+}
+
+void ProxyHealth::CheckSelected(const std::vector<bool>& listFlags)
+{
+    const veltrane::ProxyList& list = m_context->proxyList()->list();
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < listFlags.size() && i < list.size(); ++i) {
+        if (listFlags[i])
+            entries.push_back(list.proxyText(i));
+    }
+    startCheck(std::move(entries));
+}
+
+void ProxyHealth::CheckFailedAgain()
+{
+    const veltrane::ProxyList& list = m_context->proxyList()->list();
+    const CheckResults* results = m_context->checkResults();
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::string entry = list.proxyText(i);
+        const veltrane::CheckResult* result = results->find(entry);
+        if (result && !result->working())
+            entries.push_back(std::move(entry));
+    }
+    startCheck(std::move(entries));
+}
+
+void ProxyHealth::StopChecking()
+{
+    if (m_check)
+        m_check->cancel();
+}
+
+bool ProxyHealth::isChecking() const { return m_check != nullptr; }
+
+void ProxyHealth::startCheck(std::vector<std::string> entries)
+{
+    if (m_check)
+        return;
+    entries = uniqueEntries(std::move(entries));
+    if (entries.empty()) {
+        m_tray->ShowBalloon(modSystray::NIIF_ERROR, QStringLiteral("Error"),
+                            QStringLiteral("There is no proxy to check."));
+        return;
+    }
+    m_checkTotal = entries.size();
+    m_log->AddItem(QStringLiteral("=> Checking %1 proxies..").arg(m_checkTotal));
+    m_check = std::make_unique<CheckRun>(WorkingProxyOptions::CheckOptions(m_context->applicationName()),
+                                         std::move(entries));
+    connect(m_check.get(), &CheckRun::advanced, this, &ProxyHealth::takeResults);
+    connect(m_check.get(), &CheckRun::finished, this, &ProxyHealth::checkEnded);
+    m_check->start();
+    showProgress();
+    emit checkingChanged(true);
+}
+
+std::vector<veltrane::CheckResult> ProxyHealth::stamped(std::vector<veltrane::CheckResult> results) const
+{
+    // Freshness and "Checked" are measured on one clock: the results' own.
+    const std::int64_t now = m_context->checkResults()->now();
+    for (veltrane::CheckResult& result : results)
+        result.checkedAt = now;
+    return results;
+}
+
+void ProxyHealth::takeResults()
+{
+    m_context->checkResults()->record(stamped(m_check->takeResults()));
+    showProgress();
+}
+
+void ProxyHealth::showProgress()
+{
+    if (!m_panel || !m_check)
+        return;
+    const veltrane::CheckProgress& p = m_check->progress();
+    m_panel->setText(QStringLiteral("Checked %1 / %2, %3 working").arg(p.done).arg(m_checkTotal).arg(p.working));
+    m_panel->show();
+}
+
+void ProxyHealth::checkEnded(bool cancelled)
+{
+    takeResults();
+    const veltrane::CheckProgress p = m_check->progress();
+    m_context->checkResults()->saveLater();
+    if (cancelled)
+        m_log->AddItem(QStringLiteral("=> Check stopped: %1 of %2 working").arg(p.working).arg(p.done));
+    else
+        m_log->AddItem(QStringLiteral("=> Check done: %1 of %2 working").arg(p.working).arg(m_checkTotal));
+    // This runs inside the run's own signal: it goes once the signal has returned.
+    m_check.release()->deleteLater();
+    emit checkingChanged(false);
+}
+
+// ---- Picks ----
+
+std::vector<std::size_t> ProxyHealth::workingPositions() const
+{
+    const veltrane::ProxyList& list = m_context->proxyList()->list();
+    const CheckResults* results = m_context->checkResults();
+    return veltrane::WorkingPositions(
+        list.size(), [&](std::size_t i) { return results->find(list.proxyText(i)); },
+        veltrane::WorkingPickRules{}, results->now());
+}
+
+std::vector<std::string> ProxyHealth::entriesAt(const std::vector<std::size_t>& positions) const
+{
+    const veltrane::ProxyList& list = m_context->proxyList()->list();
+    std::vector<std::string> entries;
+    entries.reserve(positions.size());
+    for (const std::size_t position : positions)
+        entries.push_back(list.proxyText(position));
+    return uniqueEntries(std::move(entries));
+}
+
+bool ProxyHealth::PickRandomWorking()
+{
+    if (!WorkingProxyOptions::RandomWorkingOnly(m_context->applicationName()))
+        return false;
+    const veltrane::ProxyList& list = m_context->proxyList()->list();
+    const CheckResults* results = m_context->checkResults();
+    bool anyChecked = false;
+    for (std::size_t i = 0; i < list.size() && !anyChecked; ++i)
+        anyChecked = results->find(list.proxyText(i)) != nullptr;
+    if (!anyChecked)
+        return false; // nothing is known yet: the plain pick
+    const std::vector<std::size_t> working = workingPositions();
+    const auto none = [this] {
+        m_tray->ShowBalloon(modSystray::NIIF_ERROR, QStringLiteral("Error"),
+                            QStringLiteral("No proxy of the list is known to work. Check the list first."));
+    };
+    if (working.empty()) {
+        none();
+        return true;
+    }
+    tryInOrder(PickKind::Random, entriesAt(veltrane::RandomTryOrder(working, m_generator)), none);
+    return true;
+}
+
+void ProxyHealth::UseFastest()
+{
+    const veltrane::ProxyList& list = m_context->proxyList()->list();
+    const CheckResults* results = m_context->checkResults();
+    const std::vector<std::size_t> order = veltrane::FastestTryOrder(
+        workingPositions(), [&](std::size_t i) { return results->find(list.proxyText(i)); });
+    const auto none = [this] {
+        m_tray->ShowBalloon(modSystray::NIIF_ERROR, QStringLiteral("Error"),
+                            QStringLiteral("No proxy of the list is known to work. Check the list first."));
+    };
+    if (order.empty()) {
+        none();
+        return;
+    }
+    tryInOrder(PickKind::Fastest, entriesAt(order), none);
+}
+
+bool ProxyHealth::isPicking() const { return m_recheck != nullptr; }
+
+void ProxyHealth::tryInOrder(PickKind kind, std::vector<std::string> candidates, std::function<void()> whenNone,
+                             std::function<void()> whenSwitched)
+{
+    m_recheck.reset(); // a newer pick replaces one still waiting
+    m_pick = Pick{kind, std::move(candidates), 0, std::move(whenNone), std::move(whenSwitched)};
+    tryNext();
+}
+
+void ProxyHealth::tryNext()
+{
+    if (m_pick.next >= m_pick.candidates.size()) {
+        const std::function<void()> whenNone = std::move(m_pick.whenNone);
+        m_pick = {};
+        if (whenNone)
+            whenNone();
+        return;
+    }
+    veltrane::CheckOptions options = WorkingProxyOptions::CheckOptions(m_context->applicationName());
+    options.timeout = std::min(options.timeout, LongestRecheck);
+    m_recheck = std::make_unique<CheckRun>(options, std::vector<std::string>{m_pick.candidates[m_pick.next++]});
+    connect(m_recheck.get(), &CheckRun::finished, this, &ProxyHealth::recheckEnded);
+    m_recheck->start();
+}
+
+void ProxyHealth::recheckEnded()
+{
+    const std::vector<veltrane::CheckResult> results = stamped(m_recheck->takeResults());
+    const std::string entry = m_pick.candidates[m_pick.next - 1];
+    m_recheck.release()->deleteLater();
+    m_context->checkResults()->record(results);
+    const bool works = !results.empty() && results.front().working();
+    if (!works) {
+        m_cooldowns.cool(entry, m_context->checkResults()->now());
+        m_log->AddItem(QStringLiteral("=> Proxy failed its check: ") + QString::fromStdString(entry));
+        tryNext();
+        return;
+    }
+    const std::function<void()> whenSwitched = std::move(m_pick.whenSwitched);
+    m_pick = {};
+    if (m_switcher->UseProxyText(QString::fromStdString(entry)) && whenSwitched)
+        whenSwitched();
+}
+
+// ---- Rotation ----
+
+void ProxyHealth::RotationTick()
+{
+    const ProxyState* state = m_context->proxyState();
+    if (m_rotationPaused || !state->inUse() || isPicking())
+        return;
+    const std::string current = state->proxyText().toStdString();
+    const std::int64_t now = m_context->checkResults()->now();
+    std::vector<std::string> candidates = entriesAt(veltrane::RandomTryOrder(workingPositions(), m_generator));
+    std::erase_if(candidates, [&](const std::string& entry) {
+        return entry == current || m_cooldowns.resting(entry, now);
+    });
+    // The proxy in use is the last resort: kept when it still works and no other does.
+    candidates.push_back(current);
+    tryInOrder(PickKind::Rotation, std::move(candidates), [this] {
+        m_rotationPaused = true;
+        m_switcher->TurnProxyOff();
+        m_tray->ShowBalloon(modSystray::NIIF_ERROR, QStringLiteral("Error"),
+                            QStringLiteral("No working proxy is left: the proxy is off and rotation is "
+                                           "paused until you pick a proxy."));
+    });
+}
+
+// ---- Failover ----
+
+bool ProxyHealth::Failover(const std::function<void()>& reload, const std::function<void()>& fallback)
+{
+    const ProxyState* state = m_context->proxyState();
+    if (!WorkingProxyOptions::FailoverOnError(m_context->applicationName()) || !state->inUse())
+        return false;
+    if (m_failoversInARow >= 3) {
+        m_failoversInARow = 0;
+        return false;
+    }
+    const std::string current = state->proxyText().toStdString();
+    const std::int64_t now = m_context->checkResults()->now();
+    m_cooldowns.cool(current, now);
+    std::vector<std::string> candidates = entriesAt(veltrane::RandomTryOrder(workingPositions(), m_generator));
+    std::erase_if(candidates, [&](const std::string& entry) {
+        return entry == current || m_cooldowns.resting(entry, now);
+    });
+    if (candidates.empty())
+        return false;
+    ++m_failoversInARow;
+    m_log->AddItem(QStringLiteral("=> Proxy error: switching to another working proxy.."));
+    tryInOrder(PickKind::Failover, std::move(candidates), fallback, reload);
+    return true;
+}

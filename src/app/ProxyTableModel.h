@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QAbstractProxyModel>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CheckResults;
+class ProxyListModel;
+
+// The proxy list as the list view shows it: "IP Address" and "Port" first, as in the list, then
+// what the last check said of each entry. A click on a header sorts the view only; the list itself
+// (and so its file) keeps its order.
+class ProxyTableModel final : public QAbstractProxyModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { AddressColumn, PortColumn, StatusColumn, SpeedColumn, HttpsColumn, AnonymityColumn,
+                  CheckedColumn, ColumnCount };
+
+    ProxyTableModel(ProxyListModel* list, CheckResults* results, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    int sourceRow(int viewRow) const;
+    int viewRow(int sourceRow) const;
+
+private:
+    void resultsChanged(const std::vector<std::string>& entries);
+    const std::vector<int>* rowsOf(const std::string& entry);
+    void sourceReset();
+    void rowsAppended(const QModelIndex& parent, int first, int last);
+    void applySort();
+    std::vector<int> sortedRows() const;
+
+    ProxyListModel* m_list;
+    CheckResults* m_results;
+    // View row -> list row and back; both empty while the view shows the list's own order.
+    std::vector<int> m_toSource;
+    std::vector<int> m_fromSource;
+    // The list's rows of every entry, made when results arrive and dropped when the list changes.
+    std::unordered_map<std::string, std::vector<int>> m_rowsOfEntry;
+    bool m_rowsKnown = false;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};

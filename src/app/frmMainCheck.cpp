@@ -1,0 +1,150 @@
+// The main window's side of the health check: the check commands and their panel, the columns'
+// sorting, picks among working proxies, rotation (Timer1) and failover.
+#include "app/frmMain.h"
+
+#include "app/AppContext.h"
+#include "app/ProxyHealth.h"
+#include "app/ProxyState.h"
+#include "app/ProxySwitcher.h"
+#include "app/ProxyTableModel.h"
+#include "app/StatusBar.h"
+#include "app/WorkingProxyOptions.h"
+#include "proxy/ProxyListView.h"
+
+#include <QActionGroup>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+
+#include <array>
+
+namespace {
+
+QAction* addItem(QMenu* menu, const QString& name, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+} // namespace
+
+void frmMain::createCheckMenus()
+{
+    m_mnuListview->addSeparator();
+    m_mnuUseFastest = addItem(m_mnuListview, QStringLiteral("mnuUseFastest"), QStringLiteral("Use Fastest Proxy"));
+    m_mnuListview->addSeparator();
+    m_mnuCheckAll = addItem(m_mnuListview, QStringLiteral("mnuCheckAll"), QStringLiteral("Check All Proxies"));
+    m_mnuCheckSelected =
+        addItem(m_mnuListview, QStringLiteral("mnuCheckSelected"), QStringLiteral("Check Selected Proxies"));
+    m_mnuCheckFailed = addItem(m_mnuListview, QStringLiteral("mnuCheckFailed"), QStringLiteral("Check Failed Again"));
+    m_mnuStopCheck = addItem(m_mnuListview, QStringLiteral("mnuStopCheck"), QStringLiteral("Stop Checking"));
+    m_mnuStopCheck->setEnabled(false);
+
+    const QString name = m_context->applicationName();
+    m_mnuOptions->addSeparator();
+    m_mnuWorkingOnly = addItem(m_mnuOptions, QStringLiteral("mnuWorkingOnly"),
+                               QStringLiteral("Random Picks Working Proxies Only"));
+    m_mnuWorkingOnly->setCheckable(true);
+    m_mnuWorkingOnly->setChecked(WorkingProxyOptions::RandomWorkingOnly(name));
+
+    m_mnuRotate = m_mnuOptions->addMenu(QStringLiteral("Rotate Proxy Every…"));
+    m_mnuRotate->setObjectName(QStringLiteral("mnuRotate"));
+    m_mnuRotate->menuAction()->setObjectName(QStringLiteral("mnuRotate"));
+    auto* rotateChoices = new QActionGroup(m_mnuRotate);
+    const int rotate = WorkingProxyOptions::RotateMinutes(name);
+    constexpr std::array<int, 5> minutes{0, 1, 5, 10, 30};
+    for (const int m : minutes) {
+        const QString caption = m == 0   ? QStringLiteral("Off")
+                                : m == 1 ? QStringLiteral("1 minute")
+                                         : QStringLiteral("%1 minutes").arg(m);
+        QAction* choice = addItem(m_mnuRotate, QStringLiteral("mnuRotate%1").arg(m), caption);
+        choice->setCheckable(true);
+        choice->setChecked(m == rotate);
+        choice->setData(m);
+        rotateChoices->addAction(choice);
+    }
+
+    m_mnuFailover = addItem(m_mnuOptions, QStringLiteral("mnuFailover"),
+                            QStringLiteral("On a Proxy Error, Switch to Another Working Proxy"));
+    m_mnuFailover->setCheckable(true);
+    m_mnuFailover->setChecked(WorkingProxyOptions::FailoverOnError(name));
+}
+
+void frmMain::connectChecking()
+{
+    m_checkPanel = new QLabel(m_statusBar);
+    m_checkPanel->setObjectName(QStringLiteral("CheckPanel"));
+    m_checkPanel->setFrameShape(QFrame::Panel);
+    m_checkPanel->setFrameShadow(QFrame::Sunken);
+    m_checkPanel->hide(); // until the first check
+    m_statusBar->addPermanentWidget(m_checkPanel);
+
+    m_health = new ProxyHealth(m_context, m_log, m_tray, m_switcher.get(), m_checkPanel, this);
+    m_switcher->setHealth(m_health);
+    connect(m_health, &ProxyHealth::checkingChanged, this, &frmMain::ShowCheckState);
+
+    connect(m_mnuCheckAll, &QAction::triggered, m_health, &ProxyHealth::CheckAll);
+    connect(m_mnuCheckSelected, &QAction::triggered, this,
+            [this] { m_health->CheckSelected(m_lstView->selectedFlags()); });
+    connect(m_mnuCheckFailed, &QAction::triggered, m_health, &ProxyHealth::CheckFailedAgain);
+    connect(m_mnuStopCheck, &QAction::triggered, m_health, &ProxyHealth::StopChecking);
+    connect(m_mnuUseFastest, &QAction::triggered, this, [this] {
+        m_health->UserPicked();
+        m_health->UseFastest();
+    });
+
+    const QString name = m_context->applicationName();
+    connect(m_mnuWorkingOnly, &QAction::toggled, this,
+            [name](bool on) { WorkingProxyOptions::SetRandomWorkingOnly(name, on); });
+    connect(m_mnuFailover, &QAction::toggled, this,
+            [name](bool on) { WorkingProxyOptions::SetFailoverOnError(name, on); });
+    for (QAction* choice : m_mnuRotate->actions()) {
+        connect(choice, &QAction::triggered, this, [this, name, choice] {
+            WorkingProxyOptions::SetRotateMinutes(name, choice->data().toInt());
+            ApplyRotation();
+        });
+    }
+    connect(m_context->proxyState(), &ProxyState::changed, this, &frmMain::ApplyRotation);
+
+    // "5 min ago" grows older on its own: the rows on screen are drawn again once a minute.
+    auto* minutes = new QTimer(this);
+    connect(minutes, &QTimer::timeout, m_lstView->viewport(), qOverload<>(&QWidget::update));
+    minutes->start(60000);
+
+    // A click on a header sorts the view by that column; a second click turns the order round.
+    QHeaderView* header = m_lstView->header();
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
+        const Qt::SortOrder order = header->isSortIndicatorShown() && header->sortIndicatorSection() == column &&
+                                            header->sortIndicatorOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        header->setSortIndicatorShown(true);
+        header->setSortIndicator(column, order);
+        m_table->sort(column, order);
+    });
+}
+
+void frmMain::ShowCheckState(bool checking)
+{
+    m_mnuCheckAll->setEnabled(!checking);
+    m_mnuCheckSelected->setEnabled(!checking);
+    m_mnuCheckFailed->setEnabled(!checking);
+    m_mnuStopCheck->setEnabled(checking);
+}
+
+void frmMain::ApplyRotation()
+{
+    const int minutes = WorkingProxyOptions::RotateMinutes(m_context->applicationName());
+    if (minutes == 0)
+        return; // Timer1 as it always was: no command starts it
+    if (m_unloaded || !m_context->proxyState()->inUse() || m_health->rotationPaused()) {
+        m_timer1->stop();
+        return;
+    }
+    const int interval = minutes * 60000;
+    if (!m_timer1->isActive() || m_timer1->interval() != interval)
+        m_timer1->start(interval);
+}

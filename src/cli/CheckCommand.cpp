@@ -1,0 +1,302 @@
+#include "cli/CheckCommand.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <unordered_set>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "check/CheckResultsFile.h"
+#include "check/CheckSettings.h"
+#include "check/JsonText.h"
+#include "check/ProxyChecker.h"
+#include "cli/CommandOptions.h"
+#include "cli/ProgramListFile.h"
+#include "proxy/ProxyList.h"
+#include "proxy/ProxyListFile.h"
+
+namespace veltrane {
+
+namespace {
+
+constexpr std::chrono::milliseconds QuickTimeout{5000};
+
+bool outputIsTerminal(const std::ostream& out)
+{
+#ifdef _WIN32
+    return &out == &std::cout && ::_isatty(::_fileno(stdout));
+#else
+    return &out == &std::cout && ::isatty(STDOUT_FILENO);
+#endif
+}
+
+std::string milliseconds(const std::optional<double>& ms)
+{
+    if (!ms) {
+        return "-";
+    }
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(*ms < 10 ? 1 : 0) << *ms << " ms";
+    return text.str();
+}
+
+std::string jsonNumber(const std::optional<double>& ms)
+{
+    if (!ms) {
+        return "null";
+    }
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << *ms;
+    return text.str();
+}
+
+std::string lineFor(const CheckResult& r)
+{
+    std::ostringstream line;
+    line << std::left << std::setw(22) << r.entry << ' ' << std::setw(16) << OutcomeName(r.outcome);
+    if (r.working()) {
+        line << "connect " << milliseconds(r.connectMs) << ", first byte " << milliseconds(r.ttfbMs)
+             << ", anonymity " << AnonymityName(r.anonymity);
+    } else {
+        line << r.detail;
+    }
+    return line.str();
+}
+
+std::string jsonFor(const CheckResult& r)
+{
+    return "{\"entry\":" + JsonString(r.entry) + ",\"working\":" + (r.working() ? "true" : "false") +
+           ",\"outcome\":" + JsonString(OutcomeName(r.outcome)) + ",\"status\":" + std::to_string(r.status) +
+           ",\"connect_ms\":" + jsonNumber(r.connectMs) + ",\"ttfb_ms\":" + jsonNumber(r.ttfbMs) +
+           ",\"anonymity\":" + JsonString(AnonymityName(r.anonymity)) +
+           ",\"checked_at\":" + std::to_string(r.checkedAt) + ",\"detail\":" + JsonString(r.detail) + "}";
+}
+
+// Working first, fastest first byte first; then the failures in list order.
+void sortForPeople(std::vector<std::pair<std::size_t, CheckResult>>& results)
+{
+    std::sort(results.begin(), results.end(), [](const auto& a, const auto& b) {
+        if (a.second.working() != b.second.working()) {
+            return a.second.working();
+        }
+        if (a.second.working() && a.second.ttfbMs != b.second.ttfbMs) {
+            return a.second.ttfbMs.value_or(0) < b.second.ttfbMs.value_or(0);
+        }
+        return a.first < b.first;
+    });
+}
+
+std::vector<std::string> distinctEntries(const ProxyList& list)
+{
+    std::vector<std::string> entries;
+    std::unordered_set<std::string> seen;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::string text = list.proxyText(i);
+        if (seen.insert(text).second) {
+            entries.push_back(std::move(text));
+        }
+    }
+    return entries;
+}
+
+int usage(const std::string& problem, std::ostream& err)
+{
+    err << "veltrane-proxy: check: " << problem << "\nTry: veltrane-proxy --help\n";
+    return 2;
+}
+
+// The options from the command line over the [Check] settings.
+std::optional<CheckOptions> checkOptionsFrom(const CommandOptions& line, std::ostream& err)
+{
+    const CheckSettings settings = CheckSettings::read(VeltraneSettingsFile());
+    CheckOptions options;
+    options.checkUrl = line.value("--check-url").value_or(settings.checkUrl);
+    options.expectedText = line.value("--expect").value_or(settings.expectedText);
+    options.judgeUrl = line.value("--judge").value_or(settings.judgeUrl);
+    options.stopOnInterrupt = true;
+    std::string problem;
+    if (line.value("--check-url") && !line.value("--expect")) {
+        problem = "--check-url needs --expect TEXT too: the text that page always carries";
+    } else if (!line.count("--max-sockets", options.maxSockets, problem) ||
+               !line.seconds("--timeout", options.timeout, problem)) {
+    } else if (const std::optional<std::string> bad = ProxyChecker::problemWith(options)) {
+        problem = *bad;
+    }
+    if (!problem.empty()) {
+        usage(problem, err);
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::optional<std::vector<std::string>> entriesOf(const std::filesystem::path& file, std::ostream& err)
+{
+    ProxyList list;
+    const modFunctions::ReadResult read = modFunctions::AppendProxyFile(file, list);
+    if (read.status == modFunctions::ReadStatus::Missing) {
+        usage("there is no proxy list \"" + Utf8Of(file) + "\"", err);
+        return std::nullopt;
+    }
+    if (read.status == modFunctions::ReadStatus::Unreadable) {
+        usage("cannot read the proxy list \"" + Utf8Of(file) + "\": " + read.error, err);
+        return std::nullopt;
+    }
+    if (list.empty()) {
+        usage("the proxy list \"" + Utf8Of(file) + "\" has no valid entry", err);
+        return std::nullopt;
+    }
+    return distinctEntries(list);
+}
+
+void keepResults(const std::vector<std::pair<std::size_t, CheckResult>>& indexed, std::ostream& err)
+{
+    std::vector<CheckResult> results;
+    for (const auto& [index, r] : indexed) {
+        results.push_back(r);
+    }
+    const CheckResultsFile file(CheckResultsFile::defaultPath());
+    const AtomicWriteResult written = file.merge(results);
+    if (!written.ok) {
+        err << "veltrane-proxy: the results were not kept: " << written.error << "\n";
+    }
+}
+
+void printSummary(const CheckRunSummary& summary, double seconds, std::ostream& to)
+{
+    to << (summary.cancelled ? "Stopped: " : "") << summary.last.working << " of " << summary.last.done
+       << " checked entr" << (summary.last.done == 1 ? "y" : "ies") << " work";
+    if (summary.cancelled) {
+        to << " (" << summary.last.total - summary.last.done << " not checked)";
+    }
+    to << "; " << std::fixed << std::setprecision(1) << seconds << " s, at most " << summary.peakSockets
+       << " sockets open (cap " << summary.socketCap << ")\n";
+}
+
+} // namespace
+
+int RunCheckCommand(const std::vector<std::string>& operands, std::ostream& out, std::ostream& err)
+{
+    const CommandOptions line(operands, {"--timeout", "--max-sockets", "--judge", "--check-url", "--expect"},
+                              {"--json"});
+    if (!line.problem().empty()) {
+        return usage(line.problem(), err);
+    }
+    if (line.positional().size() > 1) {
+        return usage("check takes one list file at most", err);
+    }
+    const std::optional<CheckOptions> options = checkOptionsFrom(line, err);
+    if (!options) {
+        return 2;
+    }
+    const std::filesystem::path file = line.positional().empty() ? ProgramListFile(RunningProgramFolder())
+                                                                 : PathFromUtf8(line.positional().front());
+    const std::optional<std::vector<std::string>> entries = entriesOf(file, err);
+    if (!entries) {
+        return 2;
+    }
+    const bool json = line.flag("--json");
+    const bool progress = outputIsTerminal(out);
+    std::vector<std::pair<std::size_t, CheckResult>> results;
+    CheckObserver observer;
+    observer.result = [&results](std::size_t index, const CheckResult& r) { results.emplace_back(index, r); };
+    if (progress) {
+        observer.progress = [&err](const CheckProgress& p) {
+            err << "\rChecked " << p.done << " of " << p.total << ", " << p.working << " working " << std::flush;
+        };
+    }
+    const auto started = std::chrono::steady_clock::now();
+    ProxyChecker checker(*options);
+    const CheckRunSummary summary = checker.run(*entries, observer);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (progress) {
+        err << "\r\033[K" << std::flush;
+    }
+    if (!summary.judgeProblem.empty()) {
+        err << "veltrane-proxy: check: anonymity unknown: " << summary.judgeProblem << "\n";
+    }
+    keepResults(results, err);
+    sortForPeople(results);
+    for (const auto& [index, r] : results) {
+        out << (json ? jsonFor(r) : lineFor(r)) << "\n";
+    }
+    printSummary(summary, seconds, json ? err : out);
+    out << std::flush;
+    return summary.last.working > 0 ? 0 : 1;
+}
+
+std::optional<std::string> PickWorkingEntry(const std::vector<std::string>& entries, std::ostream& err)
+{
+    const CheckSettings settings = CheckSettings::read(VeltraneSettingsFile());
+    CheckOptions options;
+    options.checkUrl = settings.checkUrl;
+    options.expectedText = settings.expectedText;
+    options.timeout = QuickTimeout;
+    options.stopOnInterrupt = true;
+    if (const std::optional<std::string> bad = ProxyChecker::problemWith(options)) {
+        err << "veltrane-proxy: the [Check] settings cannot be used: " << *bad << "\n";
+        return std::nullopt;
+    }
+    std::vector<std::string> working;
+    CheckObserver observer;
+    observer.result = [&working](std::size_t, const CheckResult& r) {
+        if (r.working()) {
+            working.push_back(r.entry);
+        }
+    };
+    if (ProxyChecker(options).run(entries, observer).cancelled) {
+        return std::nullopt;
+    }
+    std::random_device seed;
+    std::mt19937_64 generator(seed());
+    while (!working.empty()) {
+        std::uniform_int_distribution<std::size_t> pick(0, working.size() - 1);
+        const std::size_t at = pick(generator);
+        bool stillWorks = false;
+        observer.result = [&stillWorks](std::size_t, const CheckResult& r) { stillWorks = r.working(); };
+        if (ProxyChecker(options).run({working[at]}, observer).cancelled) {
+            return std::nullopt;
+        }
+        if (stillWorks) {
+            return working[at];
+        }
+        working.erase(working.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    err << "veltrane-proxy: none of the " << entries.size() << " entries works (checked through "
+        << options.checkUrl << "); the system proxy was not changed\n";
+    return std::nullopt;
+}
+
+std::string CheckCommandHelp()
+{
+    return "  check [FILE]      check every entry of a list (default: Veltrane's own list):\n"
+           "                    connects, fetches the check page through it, tries CONNECT to\n"
+           "                    port 443, and with a judge tells how anonymous it is; prints\n"
+           "                    working entries first, fastest first; status 0 when one works,\n"
+           "                    1 when none does. Options:\n"
+           "      --timeout S        for each connection and each answer (default 10)\n"
+           "      --max-sockets N    open at once (default 256)\n"
+           "      --judge URL        a judge (veltrane-proxy judge) to tell anonymity\n"
+           "      --check-url URL --expect TEXT   the page to fetch and the text it must carry\n"
+           "                         (default: [Check] in Veltrane.ini, else\n"
+           "                         http://example.com/ and \"Example Domain\")\n"
+           "      --json             one JSON object per entry, for scripts\n"
+           "  random --working [FILE]\n"
+           "                    pick only among entries that pass a quick check; status 1 and\n"
+           "                    nothing switched when none does\n"
+           "  judge --listen ADDRESS:PORT\n"
+           "                    answer every request with the client address and headers it\n"
+           "                    came with, as JSON (a judge for check); nothing is stored.\n"
+           "                    Limits: --max-connections N (64), --head-limit BYTES (8192),\n"
+           "                    --time-limit S (10) for each connection\n";
+}
+
+} // namespace veltrane

@@ -1,0 +1,409 @@
+// The window's health check against fake proxies on loopback: the check commands, the columns and
+// their sorting, picks among working proxies, rotation and failover.
+#include "FakeProxyFleet.h"
+#include "MainWindowFixture.h"
+#include "app/CheckResults.h"
+#include "app/ProxyHealth.h"
+#include "app/ProxyTableModel.h"
+#include "app/WorkingProxyOptions.h"
+#include "browser/WebBrowser.h"
+#include "desktop/modSystray.h"
+#include "proxy/ProxyListView.h"
+
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <set>
+
+namespace {
+
+const std::string PageText = "Veltrane check page";
+
+// Waits, with the event loop running, until the condition holds or the time is up.
+bool waitFor(const std::function<bool()>& condition, int ms = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qSleep(5);
+    }
+    return true;
+}
+
+} // namespace
+
+class HealthWindow : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        // Results of one test must not reach the next: a state folder of its own.
+        ASSERT_TRUE(state.isValid());
+        qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+        MainWindowFixture::SetUp();
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VeltraneTest"),
+                           QStringLiteral("VeltraneTest"));
+        settings.setValue(QStringLiteral("Check/CheckUrl"), QStringLiteral("http://veltrane.invalid/"));
+        settings.setValue(QStringLiteral("Check/ExpectedText"), QString::fromStdString(PageText));
+        settings.setValue(QStringLiteral("Check/TimeoutSeconds"), QStringLiteral("2"));
+        settings.sync();
+    }
+
+    // A window whose list holds the fleet's entries, in the fleet's order.
+    frmMain* openWithFleet(const FakeProxyFleet& fleet)
+    {
+        QByteArray content;
+        for (const std::string& entry : fleet.entries())
+            content += QByteArray::fromStdString(entry) + "\r\n";
+        writeBackup(content);
+        return settledWindow();
+    }
+
+    // The pane's first page (a closed loopback port) fails, and its error reaction turns the proxy
+    // off: that happens before the test begins, not in the middle of it.
+    frmMain* settledWindow()
+    {
+        frmMain* window = openWindow();
+        EXPECT_TRUE(waitFor([window] { return logHas(window, QStringLiteral("=> Disable proxy..")); }, 30000));
+        return window;
+    }
+
+    static QString cell(frmMain* window, int row, int column)
+    {
+        QAbstractItemModel* model = window->lstView()->model();
+        return model->data(model->index(row, column)).toString();
+    }
+
+    static QStringList column(frmMain* window, int column)
+    {
+        QStringList texts;
+        for (int row = 0; row < window->lstView()->model()->rowCount(); ++row)
+            texts << cell(window, row, column);
+        return texts;
+    }
+
+    static bool logHas(const frmMain* window, const QString& line)
+    {
+        return window->log()->lines().contains(line);
+    }
+
+    static void runCheckAll(frmMain* window)
+    {
+        action(window, "mnuCheckAll")->trigger();
+        ASSERT_TRUE(waitFor([window] { return !window->health()->isChecking(); }));
+    }
+
+    static void waitForPick(frmMain* window)
+    {
+        ASSERT_TRUE(waitFor([window] { return !window->health()->isPicking(); }));
+    }
+
+    // Results as if a check had just said so.
+    void record(const std::vector<std::pair<std::string, bool>>& entries, double ttfb = 10)
+    {
+        std::vector<veltrane::CheckResult> results;
+        for (const auto& [entry, works] : entries) {
+            veltrane::CheckResult r;
+            r.entry = entry;
+            r.outcome = works ? veltrane::CheckOutcome::Working : veltrane::CheckOutcome::Refused;
+            r.ttfbMs = works ? std::optional<double>(ttfb) : std::nullopt;
+            r.checkedAt = appContext().checkResults()->now();
+            results.push_back(r);
+            ttfb += 10;
+        }
+        appContext().checkResults()->record(results);
+    }
+
+    static void use(frmMain* window, int row)
+    {
+        window->lstView()->selectionModel()->setCurrentIndex(
+            window->lstView()->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        action(window, "mnuUseProxy")->trigger();
+    }
+
+    static std::string systemProxy() { return TestStores::MemoryStoreState().usesProxy() ? TestStores::MemoryStoreState().proxyServer : "off"; }
+
+    QTemporaryDir state;
+    std::int64_t now = 0; // the clock of a test that moves time on
+};
+
+TEST_F(HealthWindow, CheckAllFillsTheColumnsLogsStartAndEndAndSortsWithoutTouchingTheFile)
+{
+    using B = FakeBehaviour;
+    FakeProxyFleet fleet({{"127.1.1.1", 0, B::WrongAnswer},
+                          {"127.1.1.2", 0, B::Working},
+                          {"127.1.1.3", 0, B::Refusing},
+                          {"127.1.1.4", 0, B::HttpsRefused},
+                          {"127.1.1.5", 0, B::Status502},
+                          {"127.1.1.6", 0, B::Slow}},
+                         PageText, std::chrono::milliseconds(150));
+    frmMain* window = openWithFleet(fleet);
+    const QByteArray fileBefore = readBackup();
+
+    runCheckAll(window);
+
+    EXPECT_TRUE(logHas(window, QStringLiteral("=> Checking 6 proxies..")));
+    EXPECT_TRUE(logHas(window, QStringLiteral("=> Check done: 2 of 6 working")));
+    EXPECT_EQ(column(window, ProxyTableModel::StatusColumn),
+              (QStringList{"Wrong answer", "Working", "Refused", "HTTPS refused", "Proxy error 502", "Working"}));
+    EXPECT_EQ(column(window, ProxyTableModel::HttpsColumn), (QStringList{"", "yes", "", "no", "", "yes"}));
+    EXPECT_EQ(cell(window, 1, ProxyTableModel::AnonymityColumn), QStringLiteral("Unknown"));
+    EXPECT_TRUE(cell(window, 1, ProxyTableModel::SpeedColumn).endsWith(QStringLiteral(" ms")));
+    EXPECT_EQ(cell(window, 2, ProxyTableModel::SpeedColumn), QString());
+    EXPECT_EQ(cell(window, 1, ProxyTableModel::CheckedColumn), QStringLiteral("just now"));
+    EXPECT_EQ(child<QLabel>(window, "CheckPanel")->text(), QStringLiteral("Checked 6 / 6, 2 working"));
+    EXPECT_TRUE(action(window, "mnuCheckAll")->isEnabled());
+    EXPECT_FALSE(action(window, "mnuStopCheck")->isEnabled());
+
+    // By Speed: the two fast entries that carried the page, then the slow one; entries without a
+    // speed after them.
+    QHeaderView* header = window->lstView()->header();
+    emit header->sectionClicked(ProxyTableModel::SpeedColumn);
+    const QStringList bySpeed = column(window, ProxyTableModel::AddressColumn);
+    EXPECT_EQ((QSet<QString>{bySpeed[0], bySpeed[1]}), (QSet<QString>{"127.1.1.2", "127.1.1.4"}));
+    EXPECT_EQ(bySpeed[2], QStringLiteral("127.1.1.6"));
+    EXPECT_EQ(column(window, ProxyTableModel::SpeedColumn).mid(3), (QStringList{"", "", ""}));
+    // By Status, working first; a second click turns the order round, the unchecked stay last.
+    emit header->sectionClicked(ProxyTableModel::StatusColumn);
+    EXPECT_EQ(column(window, ProxyTableModel::StatusColumn).mid(0, 2), (QStringList{"Working", "Working"}));
+    emit header->sectionClicked(ProxyTableModel::StatusColumn);
+    EXPECT_EQ(column(window, ProxyTableModel::StatusColumn).last(), QStringLiteral("Working"));
+
+    // Commands act on the entry the user sees selected, whatever the order.
+    emit header->sectionClicked(ProxyTableModel::SpeedColumn);
+    window->lstView()->selectionModel()->setCurrentIndex(
+        window->lstView()->model()->index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    action(window, "mnuUseProxy")->trigger();
+    EXPECT_EQ(systemProxy(), fleet.entries()[5]);
+
+    window->closeQuietly();
+    EXPECT_EQ(readBackup(), fileBefore); // the view's order is the view's alone
+}
+
+TEST_F(HealthWindow, StopCheckingAndClosingTheWindowEndTheCheckAndCloseEverySocket)
+{
+    std::vector<FakeProxySpec> silent;
+    for (int i = 1; i <= 20; ++i)
+        silent.push_back({"127.1.2." + std::to_string(i), 0, FakeBehaviour::Silent});
+    FakeProxyFleet fleet(silent, PageText);
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VeltraneTest"), QStringLiteral("VeltraneTest"))
+        .setValue(QStringLiteral("Check/TimeoutSeconds"), QStringLiteral("60"));
+    frmMain* window = openWithFleet(fleet);
+
+    action(window, "mnuCheckAll")->trigger();
+    ASSERT_TRUE(waitFor([&] { return fleet.openConnections() == 20; }));
+    EXPECT_TRUE(action(window, "mnuStopCheck")->isEnabled());
+    EXPECT_FALSE(action(window, "mnuCheckAll")->isEnabled());
+    action(window, "mnuStopCheck")->trigger();
+    ASSERT_TRUE(waitFor([&] { return !window->health()->isChecking(); }, 5000));
+    EXPECT_TRUE(logHas(window, QStringLiteral("=> Check stopped: 0 of 0 working")));
+    EXPECT_TRUE(waitFor([&] { return fleet.openConnections() == 0; }, 5000));
+
+    // Again, and the window closes in the middle: the program's side closes at once, list saved.
+    action(window, "mnuCheckAll")->trigger();
+    ASSERT_TRUE(waitFor([&] { return fleet.openConnections() == 20; }));
+    const QByteArray list = readBackup();
+    QElapsedTimer closing;
+    closing.start();
+    window->closeQuietly();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_LT(closing.elapsed(), 30000); // never the check's 60 s
+    EXPECT_TRUE(waitFor([&] { return fleet.openConnections() == 0; }, 5000));
+    EXPECT_EQ(readBackup(), list);
+}
+
+TEST_F(HealthWindow, RandomPickNeverChoosesAFailedEntryAndTheRecheckCatchesOneThatDied)
+{
+    using B = FakeBehaviour;
+    FakeProxyFleet fleet({{"127.1.3.1", 0, B::Working},
+                          {"127.1.3.2", 0, B::Refusing},
+                          {"127.1.3.3", 0, B::Working},
+                          {"127.1.3.4", 0, B::WrongAnswer}},
+                         PageText);
+    frmMain* window = openWithFleet(fleet);
+    runCheckAll(window);
+    window->health()->generator().seed(7);
+
+    std::set<std::string> picked;
+    for (int draw = 0; draw < 30; ++draw) {
+        action(window, "mnuSetRandom")->trigger();
+        waitForPick(window);
+        picked.insert(systemProxy());
+    }
+    EXPECT_EQ(picked, (std::set<std::string>{fleet.entries()[0], fleet.entries()[2]}));
+
+    // 127.1.3.2 was said to work a moment ago, but no longer answers: its re-check fails, the pick
+    // moves on, and its row tells.
+    record({{fleet.entries()[1], true}});
+    for (int draw = 0; draw < 10; ++draw) {
+        action(window, "mnuSetRandom")->trigger();
+        waitForPick(window);
+        EXPECT_NE(systemProxy(), fleet.entries()[1]);
+    }
+    EXPECT_EQ(cell(window, 1, ProxyTableModel::StatusColumn), QStringLiteral("Refused"));
+}
+
+TEST_F(HealthWindow, NoWorkingEntryTellsTheUserAndChangesNothingUnlessTheOptionIsOff)
+{
+    using B = FakeBehaviour;
+    FakeProxyFleet fleet({{"127.1.4.1", 0, B::Refusing}, {"127.1.4.2", 0, B::WrongAnswer}}, PageText);
+    frmMain* window = openWithFleet(fleet);
+    runCheckAll(window);
+    const int applied = TestStores::MemoryStoreState().applyCount;
+
+    action(window, "mnuSetRandom")->trigger();
+    waitForPick(window);
+    EXPECT_EQ(TestStores::MemoryStoreState().applyCount, applied);
+    EXPECT_EQ(window->tray()->balloon().title, QStringLiteral("Error"));
+    EXPECT_EQ(window->tray()->balloon().text,
+              QStringLiteral("No proxy of the list is known to work. Check the list first."));
+
+    // Option off: the plain pick, which takes any entry.
+    QAction* workingOnly = action(window, "mnuWorkingOnly");
+    EXPECT_TRUE(workingOnly->isChecked());
+    workingOnly->trigger();
+    EXPECT_FALSE(WorkingProxyOptions::RandomWorkingOnly(QStringLiteral("VeltraneTest")));
+    action(window, "mnuSetRandom")->trigger();
+    EXPECT_TRUE(TestStores::MemoryStoreState().usesProxy()); // at once: nothing is re-checked
+}
+
+TEST_F(HealthWindow, UseFastestTakesTheQuickestWorkingEntry)
+{
+    using B = FakeBehaviour;
+    FakeProxyFleet fleet({{"127.1.5.1", 0, B::Slow}, {"127.1.5.2", 0, B::Working}, {"127.1.5.3", 0, B::Refusing}},
+                         PageText, std::chrono::milliseconds(200));
+    frmMain* window = openWithFleet(fleet);
+    runCheckAll(window);
+    action(window, "mnuUseFastest")->trigger();
+    waitForPick(window);
+    EXPECT_EQ(systemProxy(), fleet.entries()[1]);
+}
+
+TEST_F(HealthWindow, RotationMovesAmongWorkingEntriesCoolsFailuresAndStopsWhenNoneWorks)
+{
+    using B = FakeBehaviour;
+    FakeProxyFleet fleet({{"127.1.6.1", 0, B::Working},
+                          {"127.1.6.2", 0, B::Working},
+                          {"127.1.6.3", 0, B::Refusing}},
+                         PageText);
+    frmMain* window = openWithFleet(fleet);
+    now = appContext().checkResults()->now();
+    appContext().checkResults()->setClock([this] { return now; });
+    const auto& e = fleet.entries();
+    // All three said to work; the third has died since.
+    record({{e[0], true}, {e[1], true}, {e[2], true}});
+    action(window, "mnuRotate5")->trigger();
+    EXPECT_EQ(WorkingProxyOptions::RotateMinutes(QStringLiteral("VeltraneTest")), 5);
+
+    auto* timer1 = window->findChild<QTimer*>(QStringLiteral("Timer1"));
+    EXPECT_FALSE(timer1->isActive()); // nothing in use yet
+    window->health()->generator().seed(3);
+    use(window, 0);
+    EXPECT_TRUE(timer1->isActive());
+    EXPECT_EQ(timer1->interval(), 5 * 60000);
+
+    for (int tick = 0; tick < 6; ++tick) {
+        const std::string before = systemProxy();
+        ASSERT_TRUE(QMetaObject::invokeMethod(timer1, "timeout"));
+        waitForPick(window);
+        EXPECT_NE(systemProxy(), e[2]);
+        EXPECT_NE(systemProxy(), before) << "tick " << tick; // the other working one
+        now += 300;
+    }
+    // The dead one failed its re-check and then rested ten minutes each time.
+    const QStringList log = window->log()->lines();
+    const auto refusedTries =
+        log.count(QStringLiteral("=> Proxy failed its check: ") + QString::fromStdString(e[2]));
+    EXPECT_GE(refusedTries, 1);
+    EXPECT_LE(refusedTries, 3); // half an hour of ticks: once every ten minutes at most
+
+    // Now every entry is said to work, but none answers: one turn-off, then rotation pauses.
+    FakeProxyFleet dead({{"127.1.6.4", 0, B::Refusing}, {"127.1.6.5", 0, B::Refusing}}, PageText);
+    record({{dead.entries()[0], true}, {dead.entries()[1], true}});
+    appContext().proxyList()->removeAll();
+    for (const std::string& entry : dead.entries()) {
+        const auto colon = entry.find(':');
+        appContext().proxyList()->append(QString::fromStdString(entry.substr(0, colon)),
+                                         QString::fromStdString(entry.substr(colon + 1)));
+    }
+    use(window, 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(timer1, "timeout"));
+    waitForPick(window);
+    EXPECT_EQ(systemProxy(), "off");
+    EXPECT_TRUE(window->health()->rotationPaused());
+    EXPECT_FALSE(timer1->isActive());
+    const int applied = TestStores::MemoryStoreState().applyCount;
+    ASSERT_TRUE(QMetaObject::invokeMethod(timer1, "timeout"));
+    waitForPick(window);
+    EXPECT_EQ(TestStores::MemoryStoreState().applyCount, applied); // never a loop of failures
+}
+
+TEST_F(HealthWindow, FailoverMovesToAnotherWorkingProxyThenFallsBackAfterThreeInARow)
+{
+    using B = FakeBehaviour;
+    FakeProxyFleet fleet({{"127.1.7.1", 0, B::Working}, {"127.1.7.2", 0, B::Working},
+                          {"127.1.7.3", 0, B::Working}, {"127.1.7.4", 0, B::Working},
+                          {"127.1.7.5", 0, B::Working}},
+                         PageText);
+    frmMain* window = openWithFleet(fleet);
+    runCheckAll(window);
+    const auto navigationError = [window] {
+        bool cancel = false;
+        emit window->webBrowser1()->NavigateError(QStringLiteral("http://veltrane.invalid/"), 502, cancel);
+    };
+
+    // Off by default: today's reaction, the proxy goes off.
+    use(window, 0);
+    navigationError();
+    EXPECT_EQ(systemProxy(), "off");
+
+    action(window, "mnuFailover")->trigger();
+    use(window, 0);
+    std::set<std::string> used{systemProxy()};
+    for (int failure = 0; failure < 3; ++failure) {
+        navigationError();
+        waitForPick(window);
+        ASSERT_NE(systemProxy(), "off");
+        EXPECT_TRUE(used.insert(systemProxy()).second) << "a proxy that just failed came back";
+    }
+    const QStringList before = window->log()->lines();
+    navigationError(); // the fourth in a row: today's reaction
+    EXPECT_EQ(systemProxy(), "off");
+    EXPECT_EQ(window->log()->lines().count(QStringLiteral("=> Disable proxy..")),
+              before.count(QStringLiteral("=> Disable proxy..")) + 1);
+}
+
+TEST_F(HealthWindow, ResultsStayWithTheirEntriesAcrossEditsAndRestarts)
+{
+    writeBackup("10.9.9.1:80\r\n10.9.9.2:80\r\n10.9.9.3:80\r\n10.9.9.2:81\r\n");
+    frmMain* window = settledWindow();
+    ASSERT_EQ(column(window, ProxyTableModel::AddressColumn), (QStringList{"10.9.9.1", "10.9.9.2", "10.9.9.3", "10.9.9.2"}));
+    record({{"10.9.9.1:80", false}, {"10.9.9.2:80", true}, {"10.9.9.3:80", true}});
+    appContext().checkResults()->save();
+
+    // Remove the first entry: the statuses move with their entries.
+    window->lstView()->selectionModel()->setCurrentIndex(
+        window->lstView()->model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    nextAnswer = MessageBox::Answer::Yes;
+    action(window, "mnuRemoveProxy")->trigger();
+    EXPECT_EQ(column(window, ProxyTableModel::StatusColumn), (QStringList{"Working", "Working", ""}));
+
+    // A restart: a new process's context reads the results file.
+    window->closeQuietly();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    windows.clear();
+    context.reset();
+    frmMain* again = settledWindow();
+    EXPECT_EQ(column(again, ProxyTableModel::AddressColumn), (QStringList{"10.9.9.2", "10.9.9.3", "10.9.9.2"}));
+    EXPECT_EQ(column(again, ProxyTableModel::StatusColumn), (QStringList{"Working", "Working", ""}));
+
+    // De-duplication keeps the first of each address, with its result.
+    appContext().proxyList()->removeDuplicateAddresses();
+    EXPECT_EQ(column(again, ProxyTableModel::StatusColumn), (QStringList{"Working", "Working"}));
+}
