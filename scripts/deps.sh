@@ -14,6 +14,7 @@ packages=(
     clang libclang-rt-14-dev
     wine64 g++-mingw-w64-x86-64-posix googletest
     trayer
+    curl jq # the health check's tests (the judge read back) and benchmark (curl -x as the yardstick)
 )
 
 missing=()
