@@ -33,17 +33,18 @@ start_fleet() {
     echo "the fleet did not start" >&2
     exit 1
 }
-stop_fleet() { # prints the most connections the fleet held at once
+stop_fleet() { # sets fleet_peak: the most connections the fleet held at once
     exec 3>&-
     wait "$fleet_pid"
     fleet_pid=
-    sed -n 's/^peak-connections //p' fleet.out
+    fleet_peak=$(sed -n 's/^peak-connections //p' fleet.out)
 }
 
 start_fleet
 /usr/bin/time -f '%e %M' -o ours.time "$build/veltrane-proxy" check list.txt --timeout "$timeout" \
     --max-sockets "$cap" --json >results.jsonl 2>ours.err || true
-ours_peak=$(stop_fleet)
+stop_fleet
+ours_peak=$fleet_peak
 read -r ours_wall ours_kb <ours.time
 verdict=$("$build/check-fleet" verify truth.txt results.jsonl) || true
 
@@ -53,7 +54,7 @@ start=$(date +%s.%N)
 xargs -P "$cap" -I{} curl -s -o /dev/null -m "$timeout" -x "http://{}" -w '{} %{http_code}\n' \
     http://example.com/ <entries.txt >curl.out 2>/dev/null || true
 curl_wall=$(awk -v a="$(date +%s.%N)" -v b="$start" 'BEGIN { print a - b }')
-stop_fleet >/dev/null
+stop_fleet
 
 awk -v n="$count" -v t="$timeout" -v cap="$cap" -v slow="$slow_ms" -v ours="$ours_wall" -v curl="$curl_wall" \
     -v kb="$ours_kb" -v peak="$ours_peak" -v summary="$(tail -1 ours.err)" -v verdict="$verdict" 'BEGIN {

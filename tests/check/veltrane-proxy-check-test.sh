@@ -88,12 +88,16 @@ status=$?
 grep -q "working" int.out && grep -q "^Stopped: 1 of 1 checked entry work (4 not checked)" int.out ||
     fail "after Ctrl-C: $(cat int.out int.err)"
 
-# random --working: only a working entry is set; with none working nothing is touched.
-run 1 random --working dead.txt
-[[ $err == *"none of the 8 entries works"* ]] || fail "random --working over dead entries: $err"
+# random --working: only a working entry is set; with none working nothing is touched. (Lists
+# without silent entries: the quick check would wait out its timeout for them.)
+grep -E ' refused$' truth.txt | cut -d' ' -f1 | sed 's/$/\r/' >refused.txt
+grep -E ' (refused|wrong-answer)$' truth.txt | cut -d' ' -f1 | sed 's/$/\r/' >mixed.txt
+grep -E ' working$' truth.txt | head -3 | cut -d' ' -f1 | sed 's/$/\r/' >>mixed.txt
+run 1 random --working refused.txt
+[[ $err == *"none of the 4 entries works"* ]] || fail "random --working over dead entries: $err"
 [[ $(gnome mode) == "'none'" ]] || fail "random --working with none working changed the mode: $(gnome mode)"
-run 1 --store memory random --working dead.txt
-run 0 random --working list.txt
+run 1 --store memory random --working refused.txt
+run 0 random --working mixed.txt
 picked=${out#Proxy set to }
 picked=${picked% (GNOME)}
 grep -qx "$picked working" truth.txt || fail "random --working set a failing entry: $out"
