@@ -22,7 +22,9 @@ struct CheckOptions
     std::chrono::milliseconds timeout{10000}; // for each connection, and for each answer
     std::size_t maxSockets = 256;      // open at once over all stages; lowered to what the process may open
     std::size_t answerLimit = 1 << 20; // bytes of an answer's body before it counts as wrong
-    bool stopOnInterrupt = false;      // Ctrl-C (SIGINT, SIGTERM) cancels the run: for the command line
+    // Ctrl-C (SIGINT, SIGTERM) cancels the run: for the command line, never in a window (it would
+    // take the process's signals).
+    bool stopOnInterrupt = false;
 };
 
 struct CheckProgress
