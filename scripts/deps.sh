@@ -18,6 +18,7 @@ packages=(
     python3 # the tests' loopback page server (python3 -m http.server)
     openbox # a real window manager for the centring system test
     libxcb1-dev # the frame a window manager announces for a centred dialog
+    curl jq # the health check's tests (the judge read back) and benchmark (curl -x as the yardstick)
 )
 
 missing=()

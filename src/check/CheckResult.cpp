@@ -34,7 +34,8 @@ template <typename Table, typename Value> std::string_view nameIn(const Table& t
     return "?";
 }
 
-template <typename Value, typename Table> std::optional<Value> valueIn(const Table& table, std::string_view name)
+template <typename Value, typename Table>
+std::optional<Value> valueIn(const Table& table, std::string_view name)
 {
     for (const auto& [v, n] : table) {
         if (n == name) {

@@ -29,8 +29,8 @@ struct CheckResult
 {
     std::string entry; // "address:port" as in the list
     CheckOutcome outcome = CheckOutcome::Refused;
-    int status = 0;          // the proxy's status when outcome is ProxyError or HttpsRefused with one
-    std::string detail;      // a short reason for a failure, for people
+    int status = 0;                  // the proxy's status when outcome is ProxyError or HttpsRefused with one
+    std::string detail;              // a short reason for a failure, for people
     std::optional<double> connectMs; // time to the first connection
     std::optional<double> ttfbMs;    // from the request sent to the answer's first byte
     Anonymity anonymity = Anonymity::Unknown;

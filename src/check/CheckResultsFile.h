@@ -27,7 +27,7 @@ public:
     struct Loaded
     {
         std::map<std::string, CheckResult> results; // by entry
-        std::string problem;                         // what was wrong with a file that was set aside
+        std::string problem;                        // what was wrong with a file that was set aside
     };
     Loaded load() const;
 

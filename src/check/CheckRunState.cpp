@@ -92,16 +92,17 @@ void CheckRunState::askJudgeDirectly()
                 return;
             }
             auto ask = std::make_shared<EntryCheck>(*this, 0, std::string());
-            ask->askJudgeDirectly(v4->endpoint(), [this](std::optional<JudgeAnswer> answer, std::string problem) {
-                if (answer) {
-                    m_summary.ownAddress = answer->client;
-                } else {
-                    m_summary.judgeProblem = std::move(problem);
-                }
-                if (!m_summary.cancelled) {
-                    asio::post(m_io, [this] { startMore(); });
-                }
-            });
+            ask->askJudgeDirectly(v4->endpoint(),
+                                  [this](std::optional<JudgeAnswer> answer, std::string problem) {
+                                      if (answer) {
+                                          m_summary.ownAddress = answer->client;
+                                      } else {
+                                          m_summary.judgeProblem = std::move(problem);
+                                      }
+                                      if (!m_summary.cancelled) {
+                                          asio::post(m_io, [this] { startMore(); });
+                                      }
+                                  });
         });
 }
 

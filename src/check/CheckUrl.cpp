@@ -30,7 +30,8 @@ std::optional<CheckUrl> CheckUrl::parse(std::string_view text)
     text.remove_prefix(scheme.size());
     const std::size_t slash = text.find('/');
     const std::string_view authority = text.substr(0, slash);
-    const std::string_view path = slash == std::string_view::npos ? std::string_view("/") : text.substr(slash);
+    const std::string_view path =
+        slash == std::string_view::npos ? std::string_view("/") : text.substr(slash);
     CheckUrl url;
     const std::size_t colon = authority.find(':');
     url.host = std::string(authority.substr(0, colon));

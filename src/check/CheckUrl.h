@@ -17,7 +17,7 @@ struct CheckUrl
     // refused: the proxy must see a plain request).
     static std::optional<CheckUrl> parse(std::string_view text);
 
-    std::string absolute() const; // "http://host[:port]/path", the request target through a proxy
+    std::string absolute() const;   // "http://host[:port]/path", the request target through a proxy
     std::string hostHeader() const; // "host" or "host:port"
 };
 

@@ -22,7 +22,8 @@ double millisecondsSince(Clock::time_point start)
 
 std::int64_t secondsNow()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -71,16 +72,18 @@ void EntryCheck::askJudgeDirectly(const tcp::endpoint& judge, JudgeCallback done
             return;
         }
         const CheckUrl& url = *self->m_state.judgeUrl();
-        self->exchange(self->get(url.target, url.hostHeader()), [self, done](const error_code& ec, Response& r) {
-            self->closeSocket();
-            if (ec) {
-                done(std::nullopt, "the judge did not answer: " + ec.message());
-                return;
-            }
-            std::optional<JudgeAnswer> answer = JudgeAnswer::parse(r.body());
-            done(answer, answer ? "" : "the judge's answer is not a judge's JSON (status " +
-                                           std::to_string(r.result_int()) + ")");
-        });
+        self->exchange(self->get(url.target, url.hostHeader()),
+                       [self, done](const error_code& ec, Response& r) {
+                           self->closeSocket();
+                           if (ec) {
+                               done(std::nullopt, "the judge did not answer: " + ec.message());
+                               return;
+                           }
+                           std::optional<JudgeAnswer> answer = JudgeAnswer::parse(r.body());
+                           done(answer, answer ? ""
+                                               : "the judge's answer is not a judge's JSON (status " +
+                                                     std::to_string(r.result_int()) + ")");
+                       });
     });
 }
 
@@ -142,22 +145,22 @@ void EntryCheck::exchange(http::request<http::empty_body> request, Answered answ
 
 void EntryCheck::readFirstByte(Answered answered)
 {
-    m_stream.async_read_some(m_buffer.prepare(4096), [self = shared_from_this(), answered](const error_code& ec,
-                                                                                          std::size_t n) {
-        if (self->stopped(ec)) {
-            return;
-        }
-        self->m_buffer.commit(n);
-        if (ec) {
-            Response none;
-            answered(ec, none);
-            return;
-        }
-        if (!self->m_result.ttfbMs) {
-            self->m_result.ttfbMs = millisecondsSince(self->m_mark);
-        }
-        self->readAnswer(answered);
-    });
+    m_stream.async_read_some(m_buffer.prepare(4096),
+                             [self = shared_from_this(), answered](const error_code& ec, std::size_t n) {
+                                 if (self->stopped(ec)) {
+                                     return;
+                                 }
+                                 self->m_buffer.commit(n);
+                                 if (ec) {
+                                     Response none;
+                                     answered(ec, none);
+                                     return;
+                                 }
+                                 if (!self->m_result.ttfbMs) {
+                                     self->m_result.ttfbMs = millisecondsSince(self->m_mark);
+                                 }
+                                 self->readAnswer(answered);
+                             });
 }
 
 void EntryCheck::readAnswer(Answered answered)
@@ -178,28 +181,29 @@ void EntryCheck::readAnswer(Answered answered)
 void EntryCheck::checkPage()
 {
     const CheckUrl& url = m_state.checkUrl();
-    exchange(get(url.absolute(), url.hostHeader()), [self = shared_from_this()](const error_code& ec, Response& r) {
-        if (ec) {
-            self->failAnswer(ec);
-            return;
-        }
-        if (r.result_int() != 200) {
-            self->finish(CheckOutcome::ProxyError, "the proxy answered " + std::to_string(r.result_int()),
-                         r.result_int());
-            return;
-        }
-        if (r.body().find(self->m_state.options().expectedText) == std::string::npos) {
-            self->finish(CheckOutcome::WrongAnswer, "the page lacks the expected text");
-            return;
-        }
-        self->connect([self](const error_code& ec) {
-            if (ec) {
-                self->finish(CheckOutcome::HttpsRefused, "no second connection: " + ec.message());
-                return;
-            }
-            self->checkHttps();
-        });
-    });
+    exchange(get(url.absolute(), url.hostHeader()),
+             [self = shared_from_this()](const error_code& ec, Response& r) {
+                 if (ec) {
+                     self->failAnswer(ec);
+                     return;
+                 }
+                 if (r.result_int() != 200) {
+                     self->finish(CheckOutcome::ProxyError,
+                                  "the proxy answered " + std::to_string(r.result_int()), r.result_int());
+                     return;
+                 }
+                 if (r.body().find(self->m_state.options().expectedText) == std::string::npos) {
+                     self->finish(CheckOutcome::WrongAnswer, "the page lacks the expected text");
+                     return;
+                 }
+                 self->connect([self](const error_code& ec) {
+                     if (ec) {
+                         self->finish(CheckOutcome::HttpsRefused, "no second connection: " + ec.message());
+                         return;
+                     }
+                     self->checkHttps();
+                 });
+             });
 }
 
 void EntryCheck::checkHttps()
@@ -250,14 +254,15 @@ void EntryCheck::checkAnonymity()
             return;
         }
         const CheckUrl& url = *self->m_state.judgeUrl();
-        self->exchange(self->get(url.absolute(), url.hostHeader()), [self](const error_code& ec, Response& r) {
-            const std::optional<JudgeAnswer> answer =
-                ec || r.result_int() != 200 ? std::nullopt : JudgeAnswer::parse(r.body());
-            if (answer) {
-                self->m_result.anonymity = answer->anonymityFor(self->m_state.ownAddress());
-            }
-            self->finish(CheckOutcome::Working);
-        });
+        self->exchange(self->get(url.absolute(), url.hostHeader()),
+                       [self](const error_code& ec, Response& r) {
+                           const std::optional<JudgeAnswer> answer =
+                               ec || r.result_int() != 200 ? std::nullopt : JudgeAnswer::parse(r.body());
+                           if (answer) {
+                               self->m_result.anonymity = answer->anonymityFor(self->m_state.ownAddress());
+                           }
+                           self->finish(CheckOutcome::Working);
+                       });
     });
 }
 

@@ -45,7 +45,8 @@ std::map<std::string, std::string> ReadIniSection(std::string_view text, std::st
         }
         const std::size_t equals = line.find('=');
         if (inside && equals != std::string_view::npos) {
-            keys[std::string(TrimBlanks(line.substr(0, equals)))] = unquoted(TrimBlanks(line.substr(equals + 1)));
+            keys[std::string(TrimBlanks(line.substr(0, equals)))] =
+                unquoted(TrimBlanks(line.substr(equals + 1)));
         }
     }
     return keys;

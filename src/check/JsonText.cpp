@@ -10,11 +10,21 @@ std::string JsonString(std::string_view text)
     std::string out = "\"";
     for (const char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 char escape[8];
@@ -51,7 +61,8 @@ std::optional<std::string> ReadJsonString(std::string_view text, std::size_t& at
         if (c == 'u') {
             unsigned code = 0;
             if (i + 4 >= text.size() ||
-                std::from_chars(text.data() + i + 1, text.data() + i + 5, code, 16).ptr != text.data() + i + 5) {
+                std::from_chars(text.data() + i + 1, text.data() + i + 5, code, 16).ptr !=
+                    text.data() + i + 5) {
                 return std::nullopt;
             }
             out += code < 0x80 ? static_cast<char>(code) : '?';

@@ -11,7 +11,8 @@ namespace {
 
 void skipBlanks(std::string_view text, std::size_t& at)
 {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) {
+    while (at < text.size() &&
+           (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) {
         ++at;
     }
 }
@@ -149,7 +150,8 @@ Anonymity JudgeAnswer::anonymityFor(std::string_view ownAddress) const
         return Anonymity::Transparent;
     }
     for (const auto& [name, value] : headers) {
-        if (containsAddress(value, ownAddress)) {
+        // Host names the judge, which may well sit at the user's own address.
+        if (AsciiLowered(TrimBlanks(name)) != "host" && containsAddress(value, ownAddress)) {
             return Anonymity::Transparent;
         }
     }

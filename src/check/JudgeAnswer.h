@@ -22,7 +22,8 @@ struct JudgeAnswer
     // The answer's JSON text, as the judge sends it.
     std::string json(std::string_view method, std::string_view target) const;
 
-    // Transparent when the user's own address is the client or appears in any header's value,
+    // Transparent when the user's own address is the client or appears in any header's value
+    // (but Host, which names the judge),
     // anonymous when a proxy header is present, elite otherwise.
     Anonymity anonymityFor(std::string_view ownAddress) const;
 };

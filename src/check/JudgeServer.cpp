@@ -23,7 +23,8 @@ public:
             }
             if (!ec && open < limits.maxConnections) {
                 ++open;
-                auto connection = std::make_shared<JudgeConnection>(std::move(socket), limits, [this] { --open; });
+                auto connection =
+                    std::make_shared<JudgeConnection>(std::move(socket), limits, [this] { --open; });
                 live.push_back(connection);
                 connection->start();
                 cleanup();
@@ -94,8 +95,9 @@ std::optional<std::string> JudgeServer::listen(const std::string& addressAndPort
 #else
     const bool reuse = false;
 #endif
-    if (acceptor.open(endpoint.protocol(), ec) || acceptor.set_option(tcp::acceptor::reuse_address(reuse), ec) ||
-        acceptor.bind(endpoint, ec) || acceptor.listen(asio::socket_base::max_listen_connections, ec)) {
+    if (acceptor.open(endpoint.protocol(), ec) ||
+        acceptor.set_option(tcp::acceptor::reuse_address(reuse), ec) || acceptor.bind(endpoint, ec) ||
+        acceptor.listen(asio::socket_base::max_listen_connections, ec)) {
         error_code ignored;
         acceptor.close(ignored);
         return "cannot listen on " + addressAndPort + ": " + ec.message();

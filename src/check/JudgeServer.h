@@ -10,8 +10,8 @@ namespace veltrane {
 
 struct JudgeLimits
 {
-    std::size_t headLimit = 8 * 1024;            // bytes of a request's head; more gets 431 and a close
-    std::size_t maxConnections = 64;             // open at once; more are closed at once
+    std::size_t headLimit = 8 * 1024;               // bytes of a request's head; more gets 431 and a close
+    std::size_t maxConnections = 64;                // open at once; more are closed at once
     std::chrono::milliseconds perConnection{10000}; // from accept to the answer sent
 };
 

@@ -20,14 +20,16 @@ struct CheckOptions
     std::string expectedText = CheckSettings::DefaultExpectedText;
     std::string judgeUrl;                     // empty: anonymity stays unknown
     std::chrono::milliseconds timeout{10000}; // for each connection, and for each answer
-    std::size_t maxSockets = 256;             // open at once over all stages; lowered to what the process may open
-    std::size_t answerLimit = 1 << 20;        // bytes of an answer's body before it counts as wrong
-    bool stopOnInterrupt = false;             // Ctrl-C (SIGINT, SIGTERM) cancels the run: for the command line
+    std::size_t maxSockets = 256;      // open at once over all stages; lowered to what the process may open
+    std::size_t answerLimit = 1 << 20; // bytes of an answer's body before it counts as wrong
+    // Ctrl-C (SIGINT, SIGTERM) cancels the run: for the command line, never in a window (it would
+    // take the process's signals).
+    bool stopOnInterrupt = false;
 };
 
 struct CheckProgress
 {
-    std::size_t done = 0;    // entries whose check ended
+    std::size_t done = 0; // entries whose check ended
     std::size_t total = 0;
     std::size_t working = 0; // of those done
     std::size_t openSockets = 0;
@@ -37,7 +39,7 @@ struct CheckProgress
 // posts them to its own thread).
 struct CheckObserver
 {
-    std::function<void(const CheckProgress&)> progress;               // after every entry that ended
+    std::function<void(const CheckProgress&)> progress;                // after every entry that ended
     std::function<void(std::size_t index, const CheckResult&)> result; // the entry's position in the input
 };
 

@@ -207,10 +207,13 @@ int RunCheckCommand(const std::vector<std::string>& operands, std::ostream& out,
     const bool progress = outputIsTerminal(out);
     std::vector<std::pair<std::size_t, CheckResult>> results;
     CheckObserver observer;
-    observer.result = [&results](std::size_t index, const CheckResult& r) { results.emplace_back(index, r); };
+    observer.result = [&results](std::size_t index, const CheckResult& r) {
+        results.emplace_back(index, r);
+    };
     if (progress) {
         observer.progress = [&err](const CheckProgress& p) {
-            err << "\rChecked " << p.done << " of " << p.total << ", " << p.working << " working " << std::flush;
+            err << "\rChecked " << p.done << " of " << p.total << ", " << p.working << " working "
+                << std::flush;
         };
     }
     const auto started = std::chrono::steady_clock::now();
@@ -261,7 +264,9 @@ std::optional<std::string> PickWorkingEntry(const std::vector<std::string>& entr
         std::uniform_int_distribution<std::size_t> pick(0, working.size() - 1);
         const std::size_t at = pick(generator);
         bool stillWorks = false;
-        observer.result = [&stillWorks](std::size_t, const CheckResult& r) { stillWorks = r.working(); };
+        observer.result = [&stillWorks](std::size_t, const CheckResult& r) {
+            stillWorks = r.working();
+        };
         if (ProxyChecker(options).run({working[at]}, observer).cancelled) {
             return std::nullopt;
         }

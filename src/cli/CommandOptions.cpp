@@ -5,8 +5,8 @@
 
 namespace veltrane {
 
-CommandOptions::CommandOptions(const std::vector<std::string>& operands, const std::set<std::string>& withValue,
-                               const std::set<std::string>& flags)
+CommandOptions::CommandOptions(const std::vector<std::string>& operands,
+                               const std::set<std::string>& withValue, const std::set<std::string>& flags)
 {
     for (std::size_t i = 0; i < operands.size() && m_problem.empty(); ++i) {
         const std::string& a = operands[i];
@@ -52,7 +52,8 @@ bool CommandOptions::count(const std::string& name, std::size_t& into, std::stri
     return true;
 }
 
-bool CommandOptions::seconds(const std::string& name, std::chrono::milliseconds& into, std::string& problem) const
+bool CommandOptions::seconds(const std::string& name, std::chrono::milliseconds& into,
+                             std::string& problem) const
 {
     const std::optional<std::string> text = value(name);
     if (!text) {

@@ -25,8 +25,8 @@ std::string pageWith(const std::string& text)
 class Session final : public std::enable_shared_from_this<Session>
 {
 public:
-    Session(tcp::socket socket, FakeBehaviour behaviour, const std::string& text, std::chrono::milliseconds delay,
-            asio::ip::address own, Counters counters)
+    Session(tcp::socket socket, FakeBehaviour behaviour, const std::string& text,
+            std::chrono::milliseconds delay, asio::ip::address own, Counters counters)
         : m_socket(std::move(socket)), m_timer(m_socket.get_executor()), m_behaviour(behaviour), m_text(text),
           m_delay(delay), m_own(own), m_counters(counters), m_upstream(m_socket.get_executor())
     {
@@ -40,12 +40,13 @@ public:
     void start()
     {
         m_parser.header_limit(64 * 1024);
-        http::async_read_header(m_socket, m_buffer, m_parser, [self = shared_from_this()](error_code ec, std::size_t) {
-            if (!ec) {
-                ++self->m_counters.requests;
-                self->act();
-            }
-        });
+        http::async_read_header(m_socket, m_buffer, m_parser,
+                                [self = shared_from_this()](error_code ec, std::size_t) {
+                                    if (!ec) {
+                                        ++self->m_counters.requests;
+                                        self->act();
+                                    }
+                                });
     }
 
 private:
@@ -90,11 +91,12 @@ private:
 
     void holdUntilClosed()
     {
-        m_socket.async_read_some(asio::buffer(m_scratch), [self = shared_from_this()](error_code ec, std::size_t) {
-            if (!ec) {
-                self->holdUntilClosed();
-            }
-        });
+        m_socket.async_read_some(asio::buffer(m_scratch),
+                                 [self = shared_from_this()](error_code ec, std::size_t) {
+                                     if (!ec) {
+                                         self->holdUntilClosed();
+                                     }
+                                 });
     }
 
     void answer(int status, std::string body, bool tunnel)
@@ -110,11 +112,12 @@ private:
         m_serializer.emplace(m_response);
         if (tunnel) {
             m_serializer->split(true);
-            http::async_write_header(m_socket, *m_serializer, [self = shared_from_this()](error_code ec, std::size_t) {
-                if (!ec) {
-                    self->holdUntilClosed();
-                }
-            });
+            http::async_write_header(m_socket, *m_serializer,
+                                     [self = shared_from_this()](error_code ec, std::size_t) {
+                                         if (!ec) {
+                                             self->holdUntilClosed();
+                                         }
+                                     });
             return;
         }
         http::async_write(m_socket, *m_serializer, [self = shared_from_this()](error_code, std::size_t) {
@@ -132,19 +135,21 @@ private:
 
     void writeMore()
     {
-        asio::async_write(m_socket, asio::buffer(m_chunk), [self = shared_from_this()](error_code ec, std::size_t) {
-            if (!ec) {
-                self->m_chunk.assign(16 * 1024, 'x');
-                self->writeMore();
-            }
-        });
+        asio::async_write(m_socket, asio::buffer(m_chunk),
+                          [self = shared_from_this()](error_code ec, std::size_t) {
+                              if (!ec) {
+                                  self->m_chunk.assign(16 * 1024, 'x');
+                                  self->writeMore();
+                              }
+                          });
     }
 
     // Sends the request on to the address in its target, from the proxy's own address, as a proxy
     // of its kind would, and hands the answer back.
     void forward()
     {
-        const std::optional<veltrane::CheckUrl> url = veltrane::CheckUrl::parse(std::string(m_parser.get().target()));
+        const std::optional<veltrane::CheckUrl> url =
+            veltrane::CheckUrl::parse(std::string(m_parser.get().target()));
         error_code ec;
         const asio::ip::address address = url ? asio::ip::make_address(url->host, ec) : asio::ip::address();
         if (!url || ec) {
@@ -165,23 +170,25 @@ private:
         }
         m_upstream.open(tcp::v4(), ec);
         m_upstream.bind(tcp::endpoint(m_own, 0), ec);
-        m_upstream.async_connect(tcp::endpoint(address, url->port), [self = shared_from_this()](error_code ec) {
-            if (ec) {
-                return self->answer(502, "Bad Gateway\n", false);
-            }
-            http::async_write(self->m_upstream, self->m_forwarded, [self](error_code ec, std::size_t) {
+        m_upstream.async_connect(
+            tcp::endpoint(address, url->port), [self = shared_from_this()](error_code ec) {
                 if (ec) {
                     return self->answer(502, "Bad Gateway\n", false);
                 }
-                http::async_read(self->m_upstream, self->m_upBuffer, self->m_upResponse,
-                                 [self](error_code ec, std::size_t) {
-                                     if (ec) {
-                                         return self->answer(502, "Bad Gateway\n", false);
-                                     }
-                                     self->answer(self->m_upResponse.result_int(), self->m_upResponse.body(), false);
-                                 });
+                http::async_write(self->m_upstream, self->m_forwarded, [self](error_code ec, std::size_t) {
+                    if (ec) {
+                        return self->answer(502, "Bad Gateway\n", false);
+                    }
+                    http::async_read(self->m_upstream, self->m_upBuffer, self->m_upResponse,
+                                     [self](error_code ec, std::size_t) {
+                                         if (ec) {
+                                             return self->answer(502, "Bad Gateway\n", false);
+                                         }
+                                         self->answer(self->m_upResponse.result_int(),
+                                                      self->m_upResponse.body(), false);
+                                     });
+                });
             });
-        });
     }
 
     tcp::socket m_socket;
@@ -222,7 +229,8 @@ public:
                 return;
             }
             if (!ec) {
-                std::make_shared<Session>(std::move(socket), l.behaviour, text, delay, l.own, *counters)->start();
+                std::make_shared<Session>(std::move(socket), l.behaviour, text, delay, l.own, *counters)
+                    ->start();
             }
             accept(l);
         });
@@ -248,11 +256,16 @@ FakeProxyFleet::FakeProxyFleet(std::vector<FakeProxySpec> specs, std::string pag
         const asio::ip::address own = asio::ip::make_address(spec.address);
         auto acceptor = std::make_unique<tcp::acceptor>(m_impl->io);
         acceptor->open(tcp::v4());
+#ifndef _WIN32
+        acceptor->set_option(tcp::acceptor::reuse_address(true)); // a run just before may leave TIME_WAIT
+#endif
         acceptor->bind(tcp::endpoint(own, spec.port));
         const unsigned short port = acceptor->local_endpoint().port();
         m_entries.push_back(spec.address + ":" + std::to_string(port));
         if (spec.behaviour == FakeBehaviour::Refusing) {
-            continue; // bound, never listening: the port is kept from others, and connections are refused
+            // Bound, never listening: the port is kept from others, and connections are refused.
+            m_impl->listeners.push_back({std::move(acceptor), spec.behaviour, own});
+            continue;
         }
         if (spec.behaviour == FakeBehaviour::SilentAtConnect) {
             // A queue of one, filled and never accepted: later handshakes are dropped unanswered.

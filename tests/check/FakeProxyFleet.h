@@ -10,25 +10,25 @@
 // Fake HTTP proxies on loopback for the checker's tests and benchmark, all on one thread of their
 // own. Each behaves in one way; the fleet counts the connections it holds open.
 enum class FakeBehaviour {
-    Working,         // the check page with its text; CONNECT answered 200
-    Refusing,        // nothing listens: connections are refused
-    SilentAtConnect, // listens, but its queue is full: connections never complete
-    Silent,          // accepts and never answers
-    Slow,            // answers as Working, after the fleet's delay
-    WrongAnswer,     // 200 with a page that lacks the text
-    Captive,         // 200 with a log-in page
-    Status407,       // proxy authentication required
-    Status502,       // bad gateway
-    HttpsRefused,    // the page as Working; CONNECT answered 403
-    Endless,         // 200 and a body that never ends
+    Working,           // the check page with its text; CONNECT answered 200
+    Refusing,          // nothing listens: connections are refused
+    SilentAtConnect,   // listens, but its queue is full: connections never complete
+    Silent,            // accepts and never answers
+    Slow,              // answers as Working, after the fleet's delay
+    WrongAnswer,       // 200 with a page that lacks the text
+    Captive,           // 200 with a log-in page
+    Status407,         // proxy authentication required
+    Status502,         // bad gateway
+    HttpsRefused,      // the page as Working; CONNECT answered 403
+    Endless,           // 200 and a body that never ends
     ForwardAddsClient, // forwards to the site, adding X-Forwarded-For with the client's address
-    ForwardAddsVia,  // forwards, adding only Via
-    ForwardPlain,    // forwards, adding nothing
+    ForwardAddsVia,    // forwards, adding only Via
+    ForwardPlain,      // forwards, adding nothing
 };
 
 struct FakeProxySpec
 {
-    std::string address; // "127.x.y.z"
+    std::string address;     // "127.x.y.z"
     unsigned short port = 0; // 0: a free one, chosen when the fleet starts
     FakeBehaviour behaviour = FakeBehaviour::Working;
 };

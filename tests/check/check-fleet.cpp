@@ -25,18 +25,22 @@
 namespace {
 
 constexpr std::array<FakeBehaviour, 10> Mix{
-    FakeBehaviour::Working,  FakeBehaviour::Refusing, FakeBehaviour::Silent, FakeBehaviour::Working,
-    FakeBehaviour::Slow,     FakeBehaviour::Refusing, FakeBehaviour::Working, FakeBehaviour::Silent,
+    FakeBehaviour::Working,     FakeBehaviour::Refusing, FakeBehaviour::Silent,  FakeBehaviour::Working,
+    FakeBehaviour::Slow,        FakeBehaviour::Refusing, FakeBehaviour::Working, FakeBehaviour::Silent,
     FakeBehaviour::WrongAnswer, FakeBehaviour::Working};
 
 const char* truthOf(FakeBehaviour b)
 {
     switch (b) {
     case FakeBehaviour::Working:
-    case FakeBehaviour::Slow: return "working";
-    case FakeBehaviour::Refusing: return "refused";
-    case FakeBehaviour::Silent: return "timeout";
-    default: return "wrong-answer";
+    case FakeBehaviour::Slow:
+        return "working";
+    case FakeBehaviour::Refusing:
+        return "refused";
+    case FakeBehaviour::Silent:
+        return "timeout";
+    default:
+        return "wrong-answer";
     }
 }
 
