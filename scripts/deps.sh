@@ -1,20 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that Veltrane's build, run and tests need, and only when one is missing.
+# Installs the Debian packages Veltrane needs, and only those missing.
+#   deps.sh run   what building the program and running its window need (scripts/run.sh)
+#   deps.sh test  that and what the tests, the Windows leg and the package check need (scripts/test.sh)
 set -euo pipefail
 
-packages=(
+# Building and running the window.
+run_packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-webengine-dev qt6-image-formats-plugins libgl-dev
     libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas dconf-gsettings-backend
     libboost-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth dbus-daemon x11-utils imagemagick fonts-dejavu-core fonts-liberation2
-    fonts-wine
+)
+
+# Only the tests, benchmarks, the Windows leg and the package check use these.
+test_packages=(
+    libgtest-dev libgmock-dev libbenchmark-dev
     gawk iproute2
     clang libclang-rt-14-dev
-    wine64 g++-mingw-w64-x86-64-posix googletest
+    wine64 g++-mingw-w64-x86-64-posix googletest fonts-wine
     trayer
+    dpkg-dev help2man lintian appstream # the Debian package: shlibdeps, man page, its checks
 )
+
+case "${1:-run}" in
+run) packages=("${run_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: deps.sh [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -11,7 +11,7 @@ seconds=${1:-60}
 build=${2:-$root/build/fuzz}
 
 if ! command -v clang++ >/dev/null; then
-    echo "clang++ is missing: run scripts/deps.sh" >&2
+    echo "clang++ is missing: run scripts/deps.sh test" >&2
     exit 1
 fi
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
