@@ -6,6 +6,8 @@
 #include "app/frmMain.h"
 #include "browser/ForwardingProxy.h"
 #include "desktop/MessageBox.h"
+#include "proxy/InstanceLock.h"
+#include "proxy/system/modProxy.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -53,6 +55,11 @@ int RunVeltrane(int argc, char** argv, const std::function<void(frmMain*)>& afte
 
     // Where the list lives is decided once, for the whole run.
     AppContext context(name, BackupFile::locate(QCoreApplication::applicationDirPath(), name));
+
+    // A proxy this run leaves on when it dies is turned off at the next login (veltrane-proxy).
+    const BackupFile& list = context.backupFile();
+    modProxy::KeepLeftOnRecord(veltrane::InstanceLock::For(
+        (list.writePath.isEmpty() ? list.readPath : list.writePath).toStdU16String()));
 
     // However the program is ended, the proxy goes off and the list is saved.
     QObject::connect(&unixSignals, &ShutdownSignals::received, &context, &AppContext::shutDownQuietly);

@@ -84,7 +84,7 @@ int main(int argc, char** argv)
         answerBoxesInto(dialogLog);
     const QString shownLog = qEnvironmentVariable("VELTRANE_TEST_SHOWN_LOG");
     // VELTRANE_TEST_OPEN: "add" opens the add dialog, "removeall" the Remove All confirmation, "exit"
-    // chooses Exit in the File menu.
+    // chooses Exit in the File menu, "random" Set Random Proxy in the tray menu.
     const QString open = qEnvironmentVariable("VELTRANE_TEST_OPEN");
     // VELTRANE_TEST_STORE=memory: the system proxy goes to a store in memory, not to the desktop.
     if (qEnvironmentVariable("VELTRANE_TEST_STORE") == QLatin1String("memory"))
@@ -97,6 +97,10 @@ int main(int argc, char** argv)
             QTimer::singleShot(0, window, [window] { window->OpenAddDialog(); });
         else if (open == QLatin1String("removeall"))
             QTimer::singleShot(0, window, [window] { window->RemoveAll(); });
+        else if (open == QLatin1String("random"))
+            QTimer::singleShot(0, window, [window] {
+                window->findChild<QAction*>(QStringLiteral("mnuSetRandom"))->trigger();
+            });
         else if (open == QLatin1String("exit"))
             QTimer::singleShot(
                 0, window, [window] { window->findChild<QAction*>(QStringLiteral("mnuExit"))->trigger(); });
