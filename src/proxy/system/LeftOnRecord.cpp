@@ -44,6 +44,7 @@ std::filesystem::path environmentPath(const char* name)
     return value && *value ? pathFromUtf8(value) : std::filesystem::path();
 }
 
+#ifndef _WIN32
 std::string firstLineOf(const std::filesystem::path& file)
 {
     std::ifstream in(file);
@@ -51,6 +52,7 @@ std::string firstLineOf(const std::filesystem::path& file)
     std::getline(in, line);
     return std::string(TrimBlanks(line));
 }
+#endif
 
 std::string currentBootId()
 {
