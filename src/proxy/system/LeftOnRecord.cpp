@@ -20,6 +20,7 @@
 
 #include "proxy/AsciiText.h"
 #include "proxy/IsValidProxy.h"
+#include "proxy/NativeFile.h"
 
 namespace veltrane {
 
@@ -30,12 +31,6 @@ constexpr std::size_t MaxRecordSize = 64 * 1024; // a record is a few lines; mor
 std::filesystem::path pathFromUtf8(std::string_view text)
 {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string utf8Of(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
 }
 
 std::filesystem::path environmentPath(const char* name)
@@ -123,7 +118,7 @@ std::string LeftOnRecord::text() const
         << "pid=" << processId << "\n"
         << "program=" << program << "\n"
         << "boot=" << bootId << "\n"
-        << "lock=" << utf8Of(lockFile) << "\n";
+        << "lock=" << native::Display(lockFile) << "\n";
     return out.str();
 }
 
@@ -192,7 +187,8 @@ AtomicWriteResult LeftOnRecord::write(const std::filesystem::path& file) const
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     if (error)
-        return {false, "cannot create the folder " + utf8Of(file.parent_path()) + ": " + error.message()};
+        return {false,
+                "cannot create the folder " + native::Display(file.parent_path()) + ": " + error.message()};
     const std::string content = text();
     return ReplaceFileAtomically(file, [&](const auto& sink) { return sink(content); });
 }
@@ -202,7 +198,7 @@ bool LeftOnRecord::Remove(const std::filesystem::path& file, std::string& error)
     std::error_code code;
     std::filesystem::remove(file, code);
     if (code)
-        error = "cannot remove " + utf8Of(file) + ": " + code.message();
+        error = "cannot remove " + native::Display(file) + ": " + code.message();
     return !code;
 }
 
