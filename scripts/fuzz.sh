@@ -15,7 +15,7 @@ targets=("${@:3}")
 ((${#targets[@]} > 0)) || targets=(IsValidProxy ProxyListFile ImportScanner)
 
 if ! command -v clang++ >/dev/null; then
-    echo "clang++ is missing: run scripts/deps.sh" >&2
+    echo "clang++ is missing: run scripts/deps.sh test" >&2
     exit 1
 fi
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

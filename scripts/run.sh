@@ -35,7 +35,7 @@ if [[ "${1:-}" == --inner ]]; then
     exit
 fi
 
-bash "$root/scripts/build.sh" --target Veltrane
+bash "$root/scripts/build.sh" --program --target Veltrane
 
 xvfb_pid=
 cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }

@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-win"
-bash "$root/scripts/deps.sh"
+bash "$root/scripts/deps.sh" test
 
 wine_tool() { # the wine64 loader or wineserver64, which Debian keeps off the PATH
     command -v "$1" 2>/dev/null || dpkg -L wine64 2>/dev/null | grep -m1 "/$1\$" || true

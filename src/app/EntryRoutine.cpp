@@ -7,6 +7,7 @@
 #include "browser/ForwardingProxy.h"
 #include "desktop/MessageBox.h"
 #include "proxy/InstanceLock.h"
+#include "proxy/system/modProxy.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -87,6 +88,11 @@ int RunVeltrane(int argc, char** argv, const std::function<void(frmMain*)>& afte
 
     AppContext context(name, backup);
     context.keepLock(std::move(lock));
+
+    // A proxy this run leaves on when it dies is turned off at the next login (veltrane-proxy).
+    const BackupFile& list = context.backupFile();
+    modProxy::KeepLeftOnRecord(veltrane::InstanceLock::For(
+        (list.writePath.isEmpty() ? list.readPath : list.writePath).toStdU16String()));
 
     // However the program is ended, the proxy goes off and the list is saved.
     QObject::connect(&unixSignals, &ShutdownSignals::received, &context, &AppContext::shutDownQuietly);

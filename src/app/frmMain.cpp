@@ -3,6 +3,7 @@
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
 #include "app/LoadMinimizedOption.h"
+#include "app/LoginOptions.h"
 #include "app/ProxyHealth.h"
 #include "app/ProxyState.h"
 #include "app/ProxyTableModel.h"
@@ -217,6 +218,12 @@ void frmMain::createMenus()
     m_mnuMinimized =
         addItem(m_mnuOptions, QStringLiteral("mnuMinimized"), QStringLiteral("Start Veltrane Minimized"));
     m_mnuMinimized->setCheckable(true);
+    m_mnuStartAtLogin =
+        addItem(m_mnuOptions, QStringLiteral("mnuStartAtLogin"), QStringLiteral("Start Veltrane at Login"));
+    m_mnuStartAtLogin->setCheckable(true);
+    m_mnuRepairAtLogin =
+        addItem(m_mnuOptions, QStringLiteral("mnuRepairAtLogin"), QStringLiteral("Repair Proxy at Login"));
+    m_mnuRepairAtLogin->setCheckable(true);
     m_chk = addItem(m_mnuOptions, QStringLiteral("chk"), QStringLiteral("Check latest version"));
 
     m_mnuListview = new QMenu(this);
@@ -254,6 +261,8 @@ void frmMain::connectCommands()
     connect(m_mnuExit, &QAction::triggered, this, &QWidget::close);
     connect(m_mnuExit1, &QAction::triggered, this, &QWidget::close);
     connect(m_mnuMinimized, &QAction::triggered, this, &frmMain::ToggleLoadMinimized);
+    for (QAction* item : {m_mnuStartAtLogin, m_mnuRepairAtLogin})
+        connect(item, &QAction::triggered, this, [this, item] { ToggleLoginOption(item); });
 
     connect(m_mnuLoadProxy, &QAction::triggered, this, &frmMain::LoadProxyList);
     connect(m_mnuAddProxy, &QAction::triggered, this, &frmMain::OpenAddDialog);
@@ -301,6 +310,8 @@ void frmMain::Form_Load()
     emit loadStep(11);
     m_loadMinimized = LoadMinimizedOption::Read(m_context->applicationName());
     m_mnuMinimized->setChecked(m_loadMinimized);
+    m_mnuStartAtLogin->setChecked(LoginOptions::ReadStartAtLogin());
+    m_mnuRepairAtLogin->setChecked(LoginOptions::ReadRepairAtLogin(m_context->applicationName()));
 
     emit loadStep(12);
     if (!m_loadMinimized) {
@@ -436,6 +447,19 @@ void frmMain::ToggleLoadMinimized()
     if (nowOn)
         m_log->AddItem(QStringLiteral("=> Veltrane minimize.."));
     LoadMinimizedOption::Write(m_context->applicationName(), nowOn);
+}
+
+void frmMain::ToggleLoginOption(QAction* item)
+{
+    // The item has already flipped its check mark to what the user wants.
+    const bool on = item->isChecked();
+    const QString problem = item == m_mnuStartAtLogin
+                                ? LoginOptions::WriteStartAtLogin(on, QCoreApplication::applicationFilePath())
+                                : LoginOptions::WriteRepairAtLogin(m_context->applicationName(), on);
+    if (problem.isEmpty())
+        return;
+    item->setChecked(!on);
+    m_log->AddItem(QStringLiteral("=> The login entry could not be changed: ") + problem);
 }
 
 void frmMain::Toolbar_ButtonClick(const QString& key)

@@ -114,6 +114,7 @@ private:
     void WriteProxyFile(bool mayAsk);
     void ShowCount();
     void ToggleLoadMinimized();
+    void ToggleLoginOption(QAction* item);
     void ShowListMenu(const QPoint& globalPos);
     void Toolbar_ButtonClick(const QString& key);
 
@@ -183,6 +184,8 @@ private:
     QAction* m_mnuExit = nullptr;
     QMenu* m_mnuOptions = nullptr;
     QAction* m_mnuMinimized = nullptr;
+    QAction* m_mnuStartAtLogin = nullptr;
+    QAction* m_mnuRepairAtLogin = nullptr;
     QAction* m_chk = nullptr;
     QMenu* m_mnuListview = nullptr;
     QAction* m_mnuUseProxy = nullptr;

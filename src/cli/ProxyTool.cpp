@@ -11,11 +11,13 @@
 #include "cli/CheckCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/JudgeCommand.h"
+#include "cli/LeftOnRepair.h"
 #include "cli/ProgramListFile.h"
 #include "proxy/AsciiText.h"
 #include "proxy/IsValidProxy.h"
 #include "proxy/ProxyList.h"
 #include "proxy/ProxyListFile.h"
+#include "proxy/system/LeftOnRecord.h"
 #include "proxy/system/MemoryProxyStore.h"
 #include "proxy/system/ProxyOptionList.h"
 #include "proxy/system/ProxyStoreFactory.h"
@@ -234,6 +236,9 @@ std::string ProxyToolHelp()
            "  set ADDRESS:PORT  use the proxy ADDRESS:PORT (an IPv4 address and a port, checked\n"
            "                    as Veltrane checks an entry of its list)\n"
            "  off               turn the proxy off (direct access)\n"
+           "  off --if-left-on  turn the proxy off only when a Veltrane that is no longer\n"
+           "                    running left it on (its record in ~/.local/state/Veltrane)\n"
+           "                    and the setting still holds it; run at login\n"
            "  random [FILE]     use an entry picked at random from a proxy list file, every\n"
            "                    entry with the same chance (default: Veltrane's own list,\n"
            "                    " +
@@ -293,10 +298,15 @@ int RunProxyTool(const std::vector<std::string>& arguments, std::ostream& out, s
     if (command != "set" && command != "off" && command != "random" && command != "show") {
         return usage("unknown command " + quoted(command), err);
     }
-    if ((command == "set" && operands != 1) || ((command == "off" || command == "show") && operands != 0) ||
-        (command == "random" && operands > 1)) {
+    const bool ifLeftOn = command == "off" && operands == 1 && line->operands[0] == "--if-left-on";
+    if ((command == "set" && operands != 1) || (command == "off" && operands != 0 && !ifLeftOn) ||
+        (command == "show" && operands != 0) || (command == "random" && operands > 1)) {
         return usage(command == "set" ? "set takes one ADDRESS:PORT" : "too many arguments for " + command,
                      err);
+    }
+    if (ifLeftOn) {
+        return TurnOffLeftOnProxy([&] { return storesFor(line->store, err); }, LeftOnRecord::DefaultPath(),
+                                  out, err);
     }
     std::unique_ptr<SystemProxyStore> stores = storesFor(line->store, err);
     if (!stores) {

@@ -192,7 +192,7 @@ int main(int argc, char** argv)
     const QString shownLog = qEnvironmentVariable("VELTRANE_TEST_SHOWN_LOG");
     // VELTRANE_TEST_OPEN: "add" opens the add dialog, "addinvalid" the add dialog with a refused entry,
     // "removeall" the Remove All confirmation, "load" the open-file dialog, "exit" chooses Exit in the
-    // File menu.
+    // File menu, "random" Set Random Proxy in the tray menu.
     const QString open = qEnvironmentVariable("VELTRANE_TEST_OPEN");
     const QString exitFrom = qEnvironmentVariable("VELTRANE_TEST_EXIT_FROM");
     const QString second = qEnvironmentVariable("VELTRANE_TEST_SECOND");
@@ -226,6 +226,10 @@ int main(int argc, char** argv)
             QTimer::singleShot(0, window, [window] { window->RemoveAll(); });
         else if (open == QLatin1String("load"))
             QTimer::singleShot(0, window, [window] { window->LoadProxyList(); });
+        else if (open == QLatin1String("random"))
+            QTimer::singleShot(0, window, [window] {
+                window->findChild<QAction*>(QStringLiteral("mnuSetRandom"))->trigger();
+            });
         else if (open == QLatin1String("exit"))
             QTimer::singleShot(
                 0, window, [window] { window->findChild<QAction*>(QStringLiteral("mnuExit"))->trigger(); });

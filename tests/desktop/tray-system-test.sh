@@ -6,7 +6,7 @@ program=$1
 shift
 for tool in Xvfb trayer xwininfo; do
     if ! command -v "$tool" >/dev/null; then
-        echo "$tool is missing: the tray system test is skipped (scripts/deps.sh installs it)."
+        echo "$tool is missing: the tray system test is skipped (scripts/deps.sh test installs it)."
         exit 77
     fi
 done

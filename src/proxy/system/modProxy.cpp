@@ -1,8 +1,12 @@
 #include "proxy/system/modProxy.h"
 
+#include <optional>
 #include <utility>
 
+#include <QtGlobal>
+
 #include "proxy/system/EngineProxyStore.h"
+#include "proxy/system/LeftOnRecord.h"
 #include "proxy/system/ProxyOptionList.h"
 #include "proxy/system/ProxyStoreFactory.h"
 
@@ -27,6 +31,36 @@ veltrane::ProxyStoreSet& stores()
     return *chosen;
 }
 
+struct RecordPlaces
+{
+    std::filesystem::path record;
+    std::filesystem::path lock;
+};
+
+std::optional<RecordPlaces>& leftOnRecord()
+{
+    static std::optional<RecordPlaces> places;
+    return places;
+}
+
+void recordProxySet(const std::string& proxy)
+{
+    const std::optional<RecordPlaces>& places = leftOnRecord();
+    if (!places || !stores().isDesktopStore())
+        return; // only the program's own engine follows: nothing outlives the process
+    const auto written = veltrane::LeftOnRecord::ForThisProcess(proxy, places->lock).write(places->record);
+    if (!written.ok)
+        qWarning("The proxy in use could not be recorded for a repair after a crash: %s",
+                 written.error.c_str());
+}
+
+void removeRecord()
+{
+    std::string error;
+    if (leftOnRecord() && !veltrane::LeftOnRecord::Remove(leftOnRecord()->record, error))
+        qWarning("%s", error.c_str());
+}
+
 // Hands the list to the stores, then tells running programs, whatever the stores answered.
 bool Switch(const veltrane::ProxyOptionList& list)
 {
@@ -41,13 +75,19 @@ bool Switch(const veltrane::ProxyOptionList& list)
 
 bool SetConnectionOptions(const QString& ConnectionName, const QString& ProxyServer)
 {
-    return Switch(
-        veltrane::ProxyOptionList::forProxy(ConnectionName.toStdString(), ProxyServer.toStdString()));
+    const std::string proxy = ProxyServer.toStdString();
+    if (!Switch(veltrane::ProxyOptionList::forProxy(ConnectionName.toStdString(), proxy)))
+        return false;
+    recordProxySet(proxy);
+    return true;
 }
 
 bool DisableConnectionProxy(const QString& ConnectionName)
 {
-    return Switch(veltrane::ProxyOptionList::forDirect(ConnectionName.toStdString()));
+    if (!Switch(veltrane::ProxyOptionList::forDirect(ConnectionName.toStdString())))
+        return false;
+    removeRecord();
+    return true;
 }
 
 bool HasDesktopStore()
@@ -63,6 +103,11 @@ QString StoreDescription()
 QString LastStoreError()
 {
     return QString::fromStdString(stores().lastError());
+}
+
+void KeepLeftOnRecord(const std::filesystem::path& lockFile)
+{
+    leftOnRecord() = RecordPlaces{veltrane::LeftOnRecord::DefaultPath(), lockFile};
 }
 
 void ResetStores()

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <memory>
 
 #include "proxy/system/ProxyStoreSet.h"
@@ -26,6 +27,12 @@ QString StoreDescription();
 
 // Why the stores refused the last switch ("GNOME: …"), for a log line; empty after success.
 QString LastStoreError();
+
+// From now on, every proxy set on a desktop store is recorded in the user's state folder
+// (veltrane::LeftOnRecord) with `lockFile`, the instance lock of the list this process owns; turning
+// the proxy off removes the record. A record left by a process that died lets
+// `veltrane-proxy off --if-left-on` turn that proxy off at the next login.
+void KeepLeftOnRecord(const std::filesystem::path& lockFile);
 
 // For tests: forgets the chosen stores, so that the next call chooses them again from the
 // environment (after a test changed VELTRANE_PROXY_STORE or the desktop variables).
