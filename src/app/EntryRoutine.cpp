@@ -4,8 +4,10 @@
 #include "app/ShutdownSignals.h"
 #include "app/SingleInstance.h"
 #include "app/frmMain.h"
+#include "browser/EngineProxyStore.h"
 #include "browser/ForwardingProxy.h"
 #include "desktop/MessageBox.h"
+#include "proxy/system/modProxy.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -50,6 +52,9 @@ int RunVeltrane(int argc, char** argv, const std::function<void(frmMain*)>& afte
         refuseSecondInstance(unixSignals);
         return 0;
     }
+
+    // Every switch routes the program's own engine too.
+    modProxy::SetEngineStoreMaker([] { return std::make_unique<veltrane::EngineProxyStore>(); });
 
     // Where the list lives is decided once, for the whole run.
     AppContext context(name, BackupFile::locate(QCoreApplication::applicationDirPath(), name));

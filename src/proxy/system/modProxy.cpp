@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "proxy/system/EngineProxyStore.h"
 #include "proxy/system/ProxyOptionList.h"
 #include "proxy/system/ProxyStoreFactory.h"
 
@@ -16,13 +15,18 @@ std::unique_ptr<veltrane::ProxyStoreSet>& chosenStores()
     return stores;
 }
 
+veltrane::ProxyStoreFactory::StoreMaker& engineStoreMaker()
+{
+    static veltrane::ProxyStoreFactory::StoreMaker maker;
+    return maker;
+}
+
 veltrane::ProxyStoreSet& stores()
 {
     std::unique_ptr<veltrane::ProxyStoreSet>& chosen = chosenStores();
     if (!chosen) {
-        chosen = veltrane::ProxyStoreFactory::create(veltrane::ProxyStoreFactory::currentEnvironment(), [] {
-            return std::make_unique<veltrane::EngineProxyStore>();
-        });
+        chosen = veltrane::ProxyStoreFactory::create(veltrane::ProxyStoreFactory::currentEnvironment(),
+                                                     engineStoreMaker());
     }
     return *chosen;
 }
@@ -63,6 +67,11 @@ QString StoreDescription()
 QString LastStoreError()
 {
     return QString::fromStdString(stores().lastError());
+}
+
+void SetEngineStoreMaker(veltrane::ProxyStoreFactory::StoreMaker maker)
+{
+    engineStoreMaker() = std::move(maker);
 }
 
 void ResetStores()

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "proxy/system/ProxyStoreFactory.h"
 #include "proxy/system/ProxyStoreSet.h"
 
 // The program's only contact with the system proxy setting.
@@ -26,6 +27,10 @@ QString StoreDescription();
 
 // Why the stores refused the last switch ("GNOME: …"), for a log line; empty after success.
 QString LastStoreError();
+
+// The store that routes the program's own browser engine, made when the stores are chosen. The
+// browser side hands it in at start-up (this folder does not reach up into the browser's).
+void SetEngineStoreMaker(veltrane::ProxyStoreFactory::StoreMaker maker);
 
 // For tests: forgets the chosen stores, so that the next call chooses them again from the
 // environment (after a test changed VELTRANE_PROXY_STORE or the desktop variables).
