@@ -19,9 +19,6 @@ using boost::system::error_code;
 
 namespace {
 
-// Boost 1.74 reads "no limit" (none) as a limit below every length: the largest number it is.
-constexpr std::uint64_t Unlimited = std::numeric_limits<std::uint64_t>::max();
-
 constexpr std::string_view TunnelOpened = "HTTP/1.1 200 Connection established\r\n\r\n";
 
 bool isParseError(const error_code& ec)
@@ -89,9 +86,7 @@ void ForwardingConnection::start()
 
 void ForwardingConnection::readHead()
 {
-    m_request = std::make_shared<RequestParser>();
-    m_request->header_limit(static_cast<std::uint32_t>(m_server.limits().maxRequestHead));
-    m_request->body_limit(Unlimited);
+    m_request = std::make_shared<RequestParser>(static_cast<std::uint32_t>(m_server.limits().maxRequestHead));
     http::async_read_header(
         m_client, m_clientBuffer, *m_request,
         [self = shared_from_this(), parser = m_request](const error_code& ec, std::size_t) {
@@ -316,9 +311,8 @@ void ForwardingConnection::writeRequestBody()
 
 void ForwardingConnection::readResponseHead()
 {
-    m_response = std::make_shared<ResponseParser>();
-    m_response->header_limit(static_cast<std::uint32_t>(m_server.limits().maxResponseHead));
-    m_response->body_limit(Unlimited);
+    m_response =
+        std::make_shared<ResponseParser>(static_cast<std::uint32_t>(m_server.limits().maxResponseHead));
     if (m_request->get().method() == http::verb::head)
         m_response->skip(true);
     http::async_read_header(
@@ -437,9 +431,8 @@ void ForwardingConnection::askProxyForTunnel()
                           if (ec)
                               return self->failNextHop(ec);
                       });
-    m_response = std::make_shared<ResponseParser>();
-    m_response->header_limit(static_cast<std::uint32_t>(m_server.limits().maxResponseHead));
-    m_response->body_limit(Unlimited);
+    m_response =
+        std::make_shared<ResponseParser>(static_cast<std::uint32_t>(m_server.limits().maxResponseHead));
     http::async_read_header(m_upstream, m_upstreamBuffer, *m_response,
                             [self = shared_from_this(), parser = m_response, attempt](
                                 const error_code& ec, std::size_t) { self->proxyAnswered(attempt, ec); });

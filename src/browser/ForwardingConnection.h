@@ -3,6 +3,7 @@
 // Boost 1.74's Asio needs this before it under C++20 with GCC 12.
 #include <utility>
 
+#include "browser/ForwardingParser.h"
 #include "browser/ProxyRequestHead.h"
 #include "proxy/system/ProxyEndpoint.h"
 
@@ -10,7 +11,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/buffer_body.hpp>
-#include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/serializer.hpp>
 
 #include <array>
@@ -44,8 +44,8 @@ public:
 
 private:
     enum class Stage { Waiting, Head, Routing, Exchange, Tunnel, Closing };
-    using RequestParser = boost::beast::http::request_parser<boost::beast::http::buffer_body>;
-    using ResponseParser = boost::beast::http::response_parser<boost::beast::http::buffer_body>;
+    using RequestParser = ForwardingParser<true>;
+    using ResponseParser = ForwardingParser<false>;
     using RequestWriter = boost::beast::http::request_serializer<boost::beast::http::buffer_body>;
     using ResponseWriter = boost::beast::http::response_serializer<boost::beast::http::buffer_body>;
     using Clock = std::chrono::steady_clock;

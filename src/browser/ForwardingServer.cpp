@@ -8,6 +8,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
+#include <cstdio>
 #include <future>
 #include <unistd.h>
 
@@ -55,7 +56,16 @@ bool ForwardingServer::listen(std::string& error)
     accept();
     m_thread = std::thread([this] {
         auto work = asio::make_work_guard(m_context);
-        m_context.run();
+        // A fault in one connection's step (out of memory, say) ends that step, not the point.
+        for (;;) {
+            try {
+                m_context.run();
+                return;
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "The browser's forwarding point dropped a connection: %s\n",
+                             error.what());
+            }
+        }
     });
     return true;
 }
