@@ -1,7 +1,7 @@
 #include "browser/ForwardingConnection.h"
 
 #include "browser/ForwardingHeads.h"
-#include "browser/ForwardingServer.h"
+#include "browser/ForwardingHub.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/write.hpp>
@@ -53,40 +53,40 @@ long long seconds(std::chrono::milliseconds duration)
 
 } // namespace
 
-ForwardingConnection::ForwardingConnection(ForwardingServer& server, tcp::socket client)
-    : m_server(server), m_client(std::move(client)), m_upstream(server.context()),
-      m_resolver(server.context()), m_deadline(server.context()), m_retireTimer(server.context()),
-      m_quietTimer(server.context()), m_clientBuffer(server.limits().maxRequestHead + server.limits().chunk),
-      m_upstreamBuffer(server.limits().maxResponseHead + server.limits().chunk),
-      m_requestChunk(server.limits().chunk), m_responseChunk(server.limits().chunk)
+ForwardingConnection::ForwardingConnection(ForwardingHub& hub, tcp::socket client)
+    : m_hub(hub), m_client(std::move(client)), m_upstream(hub.context()), m_resolver(hub.context()),
+      m_deadline(hub.context()), m_retireTimer(hub.context()), m_quietTimer(hub.context()),
+      m_clientBuffer(hub.limits().maxRequestHead + hub.limits().chunk),
+      m_upstreamBuffer(hub.limits().maxResponseHead + hub.limits().chunk), m_requestChunk(hub.limits().chunk),
+      m_responseChunk(hub.limits().chunk)
 {
-    m_server.enter(this);
+    m_hub.enter(this);
 }
 
 ForwardingConnection::~ForwardingConnection()
 {
-    m_server.leave(this);
+    m_hub.leave(this);
 }
 
 void ForwardingConnection::start()
 {
     // A connection opened ahead of its request may wait a while; once its head begins, the head
     // has a shorter time to arrive whole.
-    setDeadline(m_server.limits().idle);
+    setDeadline(m_hub.limits().idle);
     m_client.async_wait(tcp::socket::wait_read, [self = shared_from_this()](const error_code& ec) {
         if (self->m_stage != Stage::Waiting)
             return;
         if (ec)
             return self->closeNow();
         self->m_stage = Stage::Head;
-        self->setDeadline(self->m_server.limits().head);
+        self->setDeadline(self->m_hub.limits().head);
         self->readHead();
     });
 }
 
 void ForwardingConnection::readHead()
 {
-    m_request = std::make_shared<RequestParser>(static_cast<std::uint32_t>(m_server.limits().maxRequestHead));
+    m_request = std::make_shared<RequestParser>(static_cast<std::uint32_t>(m_hub.limits().maxRequestHead));
     http::async_read_header(
         m_client, m_clientBuffer, *m_request,
         [self = shared_from_this(), parser = m_request](const error_code& ec, std::size_t) {
@@ -125,10 +125,10 @@ void ForwardingConnection::route()
 {
     m_stage = Stage::Routing;
     ++m_attempt;
-    const ForwardingServer::Route route = m_server.route();
+    const ForwardingHub::Route route = m_hub.route();
     m_generation = route.generation;
     m_proxy = route.upstream;
-    setDeadline(m_server.limits().connect);
+    setDeadline(m_hub.limits().connect);
     watchClientLeaving();
     if (!m_proxy && veltrane::IsNeverResolvedName(m_target->host))
         return failNextHop(asio::error::host_not_found);
@@ -150,7 +150,7 @@ void ForwardingConnection::resolved(unsigned attempt, const error_code& ec,
         return failNextHop(ec);
     std::vector<tcp::endpoint> endpoints;
     for (const auto& entry : results) {
-        if (!isThisPoint(entry.endpoint(), m_server.port()))
+        if (!isThisPoint(entry.endpoint(), m_hub.port()))
             endpoints.push_back(entry.endpoint());
     }
     if (endpoints.empty())
@@ -171,7 +171,7 @@ void ForwardingConnection::connected(unsigned attempt, const error_code& ec)
         return failNextHop(ec);
     if (m_target->isTunnel() && m_proxy)
         return askProxyForTunnel();
-    m_server.report({m_target->host, m_target->port, true, {}});
+    m_hub.report({m_target->host, m_target->port, true, {}});
     if (m_target->isTunnel()) {
         m_stage = Stage::Tunnel;
         const auto opened = std::make_shared<std::string>(TunnelOpened);
@@ -222,8 +222,7 @@ void ForwardingConnection::failNextHop(const error_code& ec)
     int status = 502;
     if (m_timedOut || ec == asio::error::timed_out) {
         status = 504;
-        why = hop + " did not answer within " + std::to_string(seconds(m_server.limits().connect)) +
-              " seconds.";
+        why = hop + " did not answer within " + std::to_string(seconds(m_hub.limits().connect)) + " seconds.";
     } else if (ec == asio::error::host_not_found || ec == asio::error::host_not_found_try_again ||
                ec == asio::error::no_data || ec == asio::error::no_recovery) {
         why = "The name " + host + " could not be resolved.";
@@ -239,7 +238,7 @@ void ForwardingConnection::failNextHop(const error_code& ec)
     }
     if (m_target->isTunnel() || m_proxy)
         why = "Could not reach " + m_target->authority() + ". " + why;
-    m_server.report({m_target->host, m_target->port, false, why});
+    m_hub.report({m_target->host, m_target->port, false, why});
     answerAndClose(
         ForwardingHeads::OwnAnswer(status, status == 504 ? "Gateway Timeout" : "Bad Gateway", why));
 }
@@ -253,7 +252,7 @@ void ForwardingConnection::sendRequest()
     else
         ForwardingHeads::ForOrigin(head, *m_target);
     noteTraffic(false);
-    setDeadline(m_server.limits().inactivity);
+    setDeadline(m_hub.limits().inactivity);
     m_requestWriter.emplace(head);
     http::async_write_header(m_upstream, *m_requestWriter,
                              [self = shared_from_this()](const error_code& ec, std::size_t) {
@@ -311,8 +310,7 @@ void ForwardingConnection::writeRequestBody()
 
 void ForwardingConnection::readResponseHead()
 {
-    m_response =
-        std::make_shared<ResponseParser>(static_cast<std::uint32_t>(m_server.limits().maxResponseHead));
+    m_response = std::make_shared<ResponseParser>(static_cast<std::uint32_t>(m_hub.limits().maxResponseHead));
     if (m_request->get().method() == http::verb::head)
         m_response->skip(true);
     http::async_read_header(
@@ -352,7 +350,7 @@ void ForwardingConnection::responseHeadRead(const error_code& ec)
                           });
         return;
     }
-    m_server.report({m_target->host, m_target->port, true, {}});
+    m_hub.report({m_target->host, m_target->port, true, {}});
     answerFinally();
 }
 
@@ -431,8 +429,7 @@ void ForwardingConnection::askProxyForTunnel()
                           if (ec)
                               return self->failNextHop(ec);
                       });
-    m_response =
-        std::make_shared<ResponseParser>(static_cast<std::uint32_t>(m_server.limits().maxResponseHead));
+    m_response = std::make_shared<ResponseParser>(static_cast<std::uint32_t>(m_hub.limits().maxResponseHead));
     http::async_read_header(m_upstream, m_upstreamBuffer, *m_response,
                             [self = shared_from_this(), parser = m_response, attempt](
                                 const error_code& ec, std::size_t) { self->proxyAnswered(attempt, ec); });
@@ -446,7 +443,7 @@ void ForwardingConnection::proxyAnswered(unsigned attempt, const error_code& ec)
         return failNextHop(ec);
     const unsigned status = m_response->get().result_int();
     if (status >= 200 && status < 300) {
-        m_server.report({m_target->host, m_target->port, true, {}});
+        m_hub.report({m_target->host, m_target->port, true, {}});
         m_stage = Stage::Tunnel;
         const auto opened = std::make_shared<std::string>(TunnelOpened);
         asio::async_write(m_client, asio::buffer(*opened),
@@ -460,16 +457,16 @@ void ForwardingConnection::proxyAnswered(unsigned attempt, const error_code& ec)
         return;
     }
     // The proxy's refusal goes to the engine as it is (with its Proxy-Authenticate, say).
-    m_server.report({m_target->host, m_target->port, false,
-                     "The proxy " + m_proxy->text() + " answered " + std::to_string(status) + " " +
-                         std::string(m_response->get().reason()) + " for " + m_target->authority() + "."});
+    m_hub.report({m_target->host, m_target->port, false,
+                  "The proxy " + m_proxy->text() + " answered " + std::to_string(status) + " " +
+                      std::string(m_response->get().reason()) + " for " + m_target->authority() + "."});
     m_stage = Stage::Exchange;
     answerFinally();
 }
 
 void ForwardingConnection::openTunnel()
 {
-    setDeadline(m_server.limits().inactivity);
+    setDeadline(m_hub.limits().inactivity);
     noteTraffic(true);
     m_openDirections = 2;
     // What came along with the heads goes first.
@@ -483,7 +480,7 @@ void ForwardingConnection::pump(bool fromUpstream)
 {
     tcp::socket& from = fromUpstream ? m_upstream : m_client;
     boost::beast::flat_buffer& buffer = fromUpstream ? m_upstreamBuffer : m_clientBuffer;
-    from.async_read_some(buffer.prepare(m_server.limits().chunk),
+    from.async_read_some(buffer.prepare(m_hub.limits().chunk),
                          [self = shared_from_this(), fromUpstream](const error_code& ec, std::size_t n) {
                              if (self->m_stage != Stage::Tunnel)
                                  return;
@@ -523,7 +520,7 @@ void ForwardingConnection::pumpWrite(bool fromUpstream)
 
 void ForwardingConnection::retire()
 {
-    if (m_retiring || m_generation == m_server.generation())
+    if (m_retiring || m_generation == m_hub.generation())
         return;
     switch (m_stage) {
     case Stage::Waiting:
@@ -540,11 +537,11 @@ void ForwardingConnection::retire()
     }
     case Stage::Exchange:
         m_retiring = true;
-        m_retireTimer.expires_after(m_server.limits().messageGrace);
+        m_retireTimer.expires_after(m_hub.limits().messageGrace);
         break;
     case Stage::Tunnel:
         m_retiring = true;
-        m_retireTimer.expires_after(m_server.limits().tunnelGrace);
+        m_retireTimer.expires_after(m_hub.limits().tunnelGrace);
         checkQuiet();
         break;
     }
@@ -561,10 +558,9 @@ void ForwardingConnection::checkQuiet()
     // A tunnel whose last word was the site's has had its answer; one whose last word was the
     // engine's may still be waiting for it, until the grace time.
     const auto silence = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastTraffic);
-    if (m_upstreamSpokeLast && silence >= m_server.limits().quiet)
+    if (m_upstreamSpokeLast && silence >= m_hub.limits().quiet)
         return closeNow();
-    m_quietTimer.expires_after(m_upstreamSpokeLast ? m_server.limits().quiet - silence
-                                                   : m_server.limits().quiet);
+    m_quietTimer.expires_after(m_upstreamSpokeLast ? m_hub.limits().quiet - silence : m_hub.limits().quiet);
     m_quietTimer.async_wait([self = shared_from_this()](const error_code& ec) {
         if (!ec)
             self->checkQuiet();
@@ -591,8 +587,8 @@ void ForwardingConnection::deadlinePassed()
     case Stage::Tunnel: {
         const auto silence =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastTraffic);
-        if (silence < m_server.limits().inactivity)
-            return setDeadline(m_server.limits().inactivity - silence);
+        if (silence < m_hub.limits().inactivity)
+            return setDeadline(m_hub.limits().inactivity - silence);
         return closeNow();
     }
     default:
@@ -612,7 +608,7 @@ void ForwardingConnection::answerAndClose(const std::string& answer)
     error_code ignored;
     m_resolver.cancel();
     m_upstream.close(ignored);
-    setDeadline(m_server.limits().linger);
+    setDeadline(m_hub.limits().linger);
     const auto text = std::make_shared<std::string>(answer);
     asio::async_write(m_client, asio::buffer(*text),
                       [self = shared_from_this(), text](const error_code& ec, std::size_t) {
@@ -631,7 +627,7 @@ void ForwardingConnection::closeGracefully()
     m_upstream.close(ignored);
     m_retireTimer.cancel();
     m_quietTimer.cancel();
-    setDeadline(m_server.limits().linger);
+    setDeadline(m_hub.limits().linger);
     // Closing with unread bytes would reset the connection and could lose the answer's end.
     m_client.shutdown(tcp::socket::shutdown_send, ignored);
     drainClient();

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-class ForwardingServer;
+class ForwardingHub;
 
-// One connection of the browser engine to the forwarding point, on the server's thread. It reads
+// One connection of the browser engine to the forwarding point, on the point's thread. It reads
 // one request head (framed by Beast's parser, within the head's limits), takes the route of that
 // moment, and then either forwards that one request and its answer, framed both ways, closing
 // the connection after the answer, or opens a tunnel (CONNECT) that lives until either side ends
@@ -32,14 +32,14 @@ class ForwardingServer;
 class ForwardingConnection final : public std::enable_shared_from_this<ForwardingConnection>
 {
 public:
-    ForwardingConnection(ForwardingServer& server, boost::asio::ip::tcp::socket client);
+    ForwardingConnection(ForwardingHub& hub, boost::asio::ip::tcp::socket client);
     ~ForwardingConnection();
 
     void start();
     // After a switch: a connection routed the old way finishes its message or quiet tunnel, within
     // the limits' grace times; one still connecting takes the new route instead.
     void retire();
-    // Ends everything at once (the server stops).
+    // Ends everything at once (the point stops).
     void abort();
 
 private:
@@ -86,7 +86,7 @@ private:
     void drainClient();
     void closeNow();
 
-    ForwardingServer& m_server;
+    ForwardingHub& m_hub;
     boost::asio::ip::tcp::socket m_client;
     boost::asio::ip::tcp::socket m_upstream;
     boost::asio::ip::tcp::resolver m_resolver;

@@ -31,7 +31,7 @@ void turnAway(tcp::socket& socket, int status, std::string_view reason, std::str
 } // namespace
 
 ForwardingServer::ForwardingServer(ForwardingLimits limits)
-    : m_limits(limits), m_acceptor(m_context), m_acceptPause(m_context)
+    : m_hub(limits), m_acceptor(m_hub.context()), m_acceptPause(m_hub.context())
 {}
 
 ForwardingServer::~ForwardingServer()
@@ -52,14 +52,14 @@ bool ForwardingServer::listen(std::string& error)
         error = ec.message();
         return false;
     }
-    m_port = m_acceptor.local_endpoint().port();
+    m_hub.setPort(m_acceptor.local_endpoint().port());
     accept();
     m_thread = std::thread([this] {
-        auto work = asio::make_work_guard(m_context);
+        auto work = asio::make_work_guard(m_hub.context());
         // A fault in one connection's step (out of memory, say) ends that step, not the point.
         for (;;) {
             try {
-                m_context.run();
+                m_hub.context().run();
                 return;
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "The browser's forwarding point dropped a connection: %s\n",
@@ -74,56 +74,34 @@ void ForwardingServer::stop()
 {
     if (!m_thread.joinable())
         return;
-    m_port = 0;
-    asio::post(m_context, [this] {
+    m_hub.setPort(0);
+    asio::post(m_hub.context(), [this] {
         boost::system::error_code ignored;
         m_acceptor.close(ignored);
         m_acceptPause.cancel();
-        for (ForwardingConnection* connection : std::unordered_set(m_connections))
+        for (ForwardingConnection* connection : std::unordered_set(m_hub.connections()))
             connection->abort();
         // What is still pending (a name lookup, say) does not hold the program up: its handler
         // goes with the context, and its connection with it.
-        m_context.stop();
+        m_hub.context().stop();
     });
     m_thread.join();
 }
 
 void ForwardingServer::setUpstream(std::optional<veltrane::ProxyEndpoint> upstream)
 {
-    {
-        std::lock_guard lock(m_routeMutex);
-        m_route.upstream = std::move(upstream);
-        ++m_route.generation;
-    }
-    if (!m_thread.joinable() || m_context.stopped())
+    m_hub.setUpstream(std::move(upstream));
+    if (!m_thread.joinable() || m_hub.context().stopped())
         return;
     // Waits for the server's thread, so that no connection of the old route takes a new request
     // once the switch has returned.
     std::promise<void> retired;
     std::future<void> done = retired.get_future();
-    asio::post(m_context, [this, &retired] {
+    asio::post(m_hub.context(), [this, &retired] {
         retireAll();
         retired.set_value();
     });
     done.wait();
-}
-
-std::optional<veltrane::ProxyEndpoint> ForwardingServer::upstream() const
-{
-    std::lock_guard lock(m_routeMutex);
-    return m_route.upstream;
-}
-
-ForwardingServer::Route ForwardingServer::route() const
-{
-    std::lock_guard lock(m_routeMutex);
-    return m_route;
-}
-
-std::uint64_t ForwardingServer::generation() const
-{
-    std::lock_guard lock(m_routeMutex);
-    return m_route.generation;
 }
 
 void ForwardingServer::accept()
@@ -151,11 +129,11 @@ void ForwardingServer::admit(tcp::socket socket)
         turnAway(socket, 403, "Forbidden", "This forwarding point serves only the programs of its own user.");
         return;
     }
-    if (m_connections.size() >= m_limits.maxConnections) {
+    if (m_hub.connections().size() >= m_hub.limits().maxConnections) {
         turnAway(socket, 503, "Service Unavailable", "Too many connections at once.");
         return;
     }
-    std::make_shared<ForwardingConnection>(*this, std::move(socket))->start();
+    std::make_shared<ForwardingConnection>(m_hub, std::move(socket))->start();
 }
 
 bool ForwardingServer::isOwnUser(const tcp::socket& socket) const
@@ -175,12 +153,6 @@ bool ForwardingServer::isOwnUser(const tcp::socket& socket) const
 
 void ForwardingServer::retireAll()
 {
-    for (ForwardingConnection* connection : std::unordered_set(m_connections))
+    for (ForwardingConnection* connection : std::unordered_set(m_hub.connections()))
         connection->retire();
-}
-
-void ForwardingServer::report(const Outcome& outcome) const
-{
-    if (m_outcomeHandler)
-        m_outcomeHandler(outcome);
 }
