@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -58,6 +59,11 @@ struct StreamCase
     const char* name;
     bool tunnel;
 };
+
+void PrintTo(const StreamCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ForwardingStreamTest : public ForwardingLimitsTest, public ::testing::WithParamInterface<StreamCase>
 {

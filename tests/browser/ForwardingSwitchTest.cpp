@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -175,6 +176,11 @@ struct LateAnswerCase
     bool tunnel;
 };
 
+void PrintTo(const LateAnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ForwardingLateAnswerTest : public ForwardingSwitchTest,
                                  public ::testing::WithParamInterface<LateAnswerCase>
 {
@@ -182,7 +188,6 @@ class ForwardingLateAnswerTest : public ForwardingSwitchTest,
 
 TEST_P(ForwardingLateAnswerTest, AnAnswerComingAfterASwitchIsDeliveredWholeAndTheConnectionThenCloses)
 {
-    // The answer comes 300 ms after the question; the switch comes at 100 ms.
     const std::string body = "the late answer";
     KeepAliveServer slow([&](RawSocket& socket, const std::string&) {
         std::this_thread::sleep_for(300ms);
@@ -200,7 +205,8 @@ TEST_P(ForwardingLateAnswerTest, AnAnswerComingAfterASwitchIsDeliveredWholeAndTh
         ForwardingProxy::instance().setUpstream(slow.endpoint());
         engine.send(plainRequest("http://veltrane.test/late"));
     }
-    std::this_thread::sleep_for(100ms);
+    // The switch comes once the question has gone the old way, 300 ms before its answer.
+    ASSERT_TRUE(waitFor([&] { return slow.heads().size() == 1; }));
     ForwardingProxy::instance().setUpstream(next.endpoint());
     const std::string reply = readAnswer(engine);
     EXPECT_TRUE(reply.ends_with(body)) << reply;
