@@ -14,6 +14,8 @@ packages=(
     clang libclang-rt-14-dev
     wine64 g++-mingw-w64-x86-64-posix googletest
     trayer
+    libkf5config-bin # kreadconfig5: KDE's own reader of kioslaverc, for the KDE store's tests
+    python3 # the tests' loopback page server (python3 -m http.server)
 )
 
 missing=()

@@ -4,11 +4,15 @@
 # to the working corpus in the build folder, not into the repository; an input that crashes is kept
 # there as an artifact and makes the script fail.
 #
-#   scripts/fuzz.sh [seconds per target, default 60] [build folder, default build/fuzz]
+#   scripts/fuzz.sh [seconds per target, default 60] [build folder, default build/fuzz] [target...]
+#
+# Targets: IsValidProxy, ProxyListFile, ImportScanner (default: all of them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build=${2:-$root/build/fuzz}
+targets=("${@:3}")
+((${#targets[@]} > 0)) || targets=(IsValidProxy ProxyListFile ImportScanner)
 
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is missing: run scripts/deps.sh" >&2
@@ -18,7 +22,7 @@ cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYP
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
 status=0
-for target in IsValidProxy ProxyListFile; do
+for target in "${targets[@]}"; do
     corpus="$build/corpus/$target"
     artifacts="$build/artifacts/$target/"
     mkdir -p "$corpus" "$artifacts"

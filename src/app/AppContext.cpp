@@ -2,10 +2,13 @@
 
 #include "app/frmMain.h"
 #include "browser/AddressHistory.h"
+#include "proxy/InstanceLock.h"
 #include "proxy/ProxyListFile.h"
 #include "proxy/ProxyListModel.h"
 #include "proxy/SetAsideFile.h"
+#include "proxy/system/modProxy.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +20,17 @@
 #include <QFileInfo>
 
 namespace {
+
+// Whether `owner` is `widget` or one of its parents, across window boundaries (a dialog's parent is
+// the window it belongs to).
+bool belongsTo(const QWidget* widget, const QWidget* owner)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget == owner)
+            return true;
+    }
+    return false;
+}
 
 QString whereItGoes(const QString& writePath)
 {
@@ -31,6 +45,35 @@ AppContext::AppContext(QString applicationName, BackupFile backupFile, QObject* 
     : QObject(parent), m_applicationName(std::move(applicationName)), m_backupFile(std::move(backupFile)),
       m_list(new ProxyListModel(this)), m_addressHistory(new AddressHistory(this))
 {}
+
+AppContext::~AppContext() = default;
+
+void AppContext::keepLock(std::unique_ptr<veltrane::InstanceLock> lock)
+{
+    m_locks.push_back(std::move(lock));
+}
+
+std::string AppContext::lockFor(const QString& listFile)
+{
+    const std::filesystem::path lockFile = veltrane::InstanceLock::For(listFile.toStdU16String());
+    for (const auto& lock : m_locks) {
+        if (lock->path() == lockFile && lock->held())
+            return {};
+    }
+    auto lock = std::make_unique<veltrane::InstanceLock>(lockFile);
+    switch (lock->tryLock()) {
+    case veltrane::InstanceLock::Result::Taken:
+        // Kept to the end of the run: the list there is this run's from now on.
+        m_locks.push_back(std::move(lock));
+        return {};
+    case veltrane::InstanceLock::Result::HeldByAnother:
+        return "another Veltrane running keeps its proxy list there";
+    case veltrane::InstanceLock::Result::Unusable:
+        break;
+    }
+    return "its lock file " + veltrane::native::Display(lockFile) + " could not be used (" + lock->reason() +
+           ")";
+}
 
 bool AppContext::takeBackupRead()
 {
@@ -112,6 +155,10 @@ QString AppContext::setAside(const std::vector<std::string>& lines, QStringList&
 
 QString AppContext::saveList()
 {
+    // Ended before the list file was read (a signal while the window was being put on screen): the
+    // file still holds the whole list, and an empty list must not replace it.
+    if (!m_backupRead && m_list->count() == 0)
+        return {};
     const BackupFile& backup = m_backupFile;
     modFunctions::WriteResult saved;
     if (backup.writePath.isEmpty())
@@ -137,6 +184,9 @@ modFunctions::WriteResult AppContext::saveTo(const QString& path)
 {
     // The folder may have gone while the program ran (or be the user's, never made yet).
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // Another Veltrane's list is never overwritten by this one's.
+    if (const std::string locked = lockFor(path); !locked.empty())
+        return {false, locked};
     // A list file there that this run did not read (an older one) would be lost with its lines.
     if (!m_filesOfThisList.contains(path) && !m_filesSetAside.contains(path)) {
         const QString setAsideFile = QFileInfo(path).dir().filePath(BackupFile::setAsideName());
@@ -169,27 +219,70 @@ QList<frmMain*> AppContext::windows() const
     return open;
 }
 
+void AppContext::windowUnloaded()
+{
+    if (!m_ownsQuit || m_shuttingDown)
+        return;
+    for (const frmMain* window : windows()) {
+        if (!window->isUnloaded())
+            return;
+    }
+    quitApplication();
+}
+
+void AppContext::endWithoutWindows()
+{
+    bool open = false;
+    for (const frmMain* window : windows())
+        open = open || !window->isUnloaded();
+    if (!open)
+        return; // the shutdown steps have run
+    // The list first: it needs nothing but the file system.
+    const QString problem = saveList();
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "%s\n", qUtf8Printable(problem));
+    modProxy::DisableConnectionProxy(QString());
+}
+
 void AppContext::shutDownQuietly()
 {
     if (std::exchange(m_shuttingDown, true))
         return;
-    closeModalDialogs();
+    refuseModalDialogs();
     for (frmMain* window : windows())
         window->closeQuietly();
-    QCoreApplication::quit();
+    quitApplication();
 }
 
-void AppContext::closeModalDialogs()
+void AppContext::quitApplication()
+{
+    QCoreApplication::quit();
+    // Before the application's loop runs (a signal served while the window is being put on screen),
+    // quitting does nothing: the loop then ends as soon as it starts.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void AppContext::refuseModalDialogs(const QWidget* owner)
 {
     // A modal dialog's own event loop would keep the program alive, and a message box would wait for
     // an answer nobody gives: close those first, the top one first. Their commands see a refusal.
-    while (QWidget* modal = QApplication::activeModalWidget()) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
+    // Each dialog's loop ends once the code above it on the stack has returned.
+    QList<QPointer<QWidget>> modal;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->isModal() && (!owner || belongsTo(widget, owner)))
+            modal.append(widget);
+    }
+    if (QWidget* top = QApplication::activeModalWidget(); top && modal.contains(top)) {
+        modal.removeAll(top);
+        modal.prepend(top);
+    }
+    for (const QPointer<QWidget>& widget : modal) {
+        if (!widget || !widget->isVisible())
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(widget.data()))
             dialog->reject();
         else
-            modal->close();
-        if (QApplication::activeModalWidget() == modal)
-            break;
+            widget->close();
     }
 }
 
@@ -202,6 +295,7 @@ void AppContext::commitSession()
 
 void AppContext::routeQuitThroughShutdown()
 {
+    m_ownsQuit = true;
     qApp->installEventFilter(this);
 }
 

@@ -10,6 +10,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
+namespace veltrane {
+class InstanceLock;
+}
+
 class AddressHistory;
 class ProxyListModel;
 class frmMain;
@@ -22,6 +29,11 @@ class AppContext final : public QObject
 
 public:
     AppContext(QString applicationName, BackupFile backupFile, QObject* parent = nullptr);
+    ~AppContext() override;
+
+    // The lock that makes this process the one Veltrane using the list file it guards. Saving to
+    // any other list file takes that file's lock first (see saveList).
+    void keepLock(std::unique_ptr<veltrane::InstanceLock> lock);
 
     const QString& applicationName() const { return m_applicationName; }
     const BackupFile& backupFile() const { return m_backupFile; }
@@ -59,6 +71,9 @@ public:
     QString saveList();
 
     void registerWindow(frmMain* window);
+    // A window has run its shutdown steps. When no window is left open, hidden ones included, the
+    // program ends (once routeQuitThroughShutdown has made the program's quitting this object's).
+    void windowUnloaded();
     QList<frmMain*> windows() const;
 
     // Ends the program through every open window's shutdown steps, asking the user nothing: used on
@@ -74,13 +89,22 @@ public:
     // through shutDownQuietly, so that no window's shutdown waits for an answer then.
     void routeQuitThroughShutdown();
 
+    // Ends the open modal dialogs as refusals, the top one first: those of `owner` (its own and its
+    // children's), or every one when no owner is given.
+    static void refuseModalDialogs(const QWidget* owner = nullptr);
+
+    // For ways out that skip the event loop (the display gone, exit(), a fatal error): while a window
+    // is still open, the system proxy goes off and the list is saved. Touches no window.
+    void endWithoutWindows();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void closeModalDialogs();
+    static void quitApplication();
     QString setAside(const std::vector<std::string>& lines, QStringList& log);
     modFunctions::WriteResult saveTo(const QString& path);
+    std::string lockFor(const QString& listFile);
 
     QString m_applicationName;
     BackupFile m_backupFile;
@@ -94,6 +118,8 @@ private:
     AddressHistory* m_addressHistory;
     bool m_firstProxyResetDone = false;
     bool m_shuttingDown = false;
+    bool m_ownsQuit = false;
+    std::vector<std::unique_ptr<veltrane::InstanceLock>> m_locks;
     QList<QPointer<frmMain>> m_windows;
     ProxyState* m_proxyState = new ProxyState(this);
 };

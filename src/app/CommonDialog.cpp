@@ -1,6 +1,7 @@
 #include "app/CommonDialog.h"
 
 #include <QFileDialog>
+#include <QPointer>
 #include <QStringList>
 
 namespace {
@@ -40,14 +41,18 @@ void CommonDialog::ShowOpen(QWidget* parent)
         FileName = handler()(*this);
         return;
     }
-    QFileDialog dialog(parent, DialogTitle, InitDir, qtFilter(Filter));
-    dialog.setObjectName(QStringLiteral("CommonDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode((Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Owned by the parent while open, so that the parent's end takes it along; deleted here otherwise.
+    const QPointer<QFileDialog> dialog = new QFileDialog(parent, DialogTitle, InitDir, qtFilter(Filter));
+    dialog->setObjectName(QStringLiteral("CommonDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode((Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // The explorer-style dialog is the platform's own; read-only choices are never offered.
     if (!(Flags & OFN_EXPLORER))
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-    FileName = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                   ? dialog.selectedFiles().constFirst()
-                   : QString();
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    QString chosen;
+    if (dialog && accepted && !dialog->selectedFiles().isEmpty())
+        chosen = dialog->selectedFiles().constFirst();
+    delete dialog.data();
+    FileName = chosen;
 }

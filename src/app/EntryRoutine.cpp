@@ -1,17 +1,20 @@
 #include "app/EntryRoutine.h"
 
 #include "app/AppContext.h"
+#include "app/LastResort.h"
 #include "app/ShutdownSignals.h"
-#include "app/SingleInstance.h"
 #include "app/frmMain.h"
 #include "browser/EngineProxyStore.h"
 #include "browser/ForwardingProxy.h"
 #include "desktop/MessageBox.h"
+#include "proxy/InstanceLock.h"
 #include "proxy/system/modProxy.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QSessionManager>
+
+#include <memory>
 
 namespace {
 
@@ -21,43 +24,74 @@ QString executableName()
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-// A signal while the refusal is on screen ends the program as the box's OK would.
-void refuseSecondInstance(ShutdownSignals& unixSignals)
+// A box that ends the start. A signal while it is on screen ends the program as the box's OK would.
+void refuseToStart(ShutdownSignals& unixSignals, const QString& text, const QString& title)
 {
     const auto connection = QObject::connect(&unixSignals, &ShutdownSignals::received, [] {
         if (QWidget* box = QApplication::activeModalWidget())
             box->close();
     });
-    MessageBox::Show(nullptr, QStringLiteral("You're already running an instance of this app. "),
-                     QStringLiteral("Multiple instances"), MessageBox::Icon::Exclamation);
+    MessageBox::Show(nullptr, text, title, MessageBox::Icon::Exclamation);
     QObject::disconnect(connection);
+}
+
+// The list file the lock guards: the one this run saves to, which is the one it reads unless that
+// one cannot be read (and then must not be written either).
+QString guardedListFile(const BackupFile& backup)
+{
+    if (!backup.writePath.isEmpty())
+        return backup.writePath;
+    if (!backup.saveOrder.isEmpty())
+        return backup.saveOrder.constFirst();
+    return backup.readPath;
 }
 
 } // namespace
 
-int RunVeltrane(int argc, char** argv, const std::function<void(frmMain*)>& afterLoad)
+int RunVeltrane(int argc, char** argv, const std::function<void(frmMain*)>& afterLoad,
+                const std::function<void(frmMain*)>& beforeLoad)
 {
     // A signal during the first moments must not end the program before it can shut down properly.
     ShutdownSignals::catchEarly();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // the browser engine needs it
     QApplication app(argc, argv);
+    // A window hidden in the notification area is still open: the program ends when the last
+    // window closes, which AppContext decides, not when the last visible one does.
+    QApplication::setQuitOnLastWindowClosed(false);
     const QString name = executableName();
     QCoreApplication::setApplicationName(name);
 
     // From here on a signal is a request to shut down, never a sudden death.
     ShutdownSignals unixSignals;
 
-    SingleInstance instance(name);
-    if (!instance.tryLock()) {
-        refuseSecondInstance(unixSignals);
+    // Where the list lives is decided once, for the whole run; one Veltrane at a time uses it.
+    const BackupFile backup = BackupFile::locate(QCoreApplication::applicationDirPath(), name);
+    auto lock = std::make_unique<veltrane::InstanceLock>(
+        veltrane::InstanceLock::For(guardedListFile(backup).toStdU16String()));
+    switch (lock->tryLock()) {
+    case veltrane::InstanceLock::Result::Taken:
+        break;
+    case veltrane::InstanceLock::Result::HeldByAnother:
+        refuseToStart(unixSignals, QStringLiteral("You're already running an instance of this app. "),
+                      QStringLiteral("Multiple instances"));
         return 0;
+    case veltrane::InstanceLock::Result::Unusable: {
+        const QString problem =
+            QStringLiteral("The lock file %1, which keeps a second Veltrane away from the same proxy list, "
+                           "could not be used: %2.")
+                .arg(QString::fromStdU16String(lock->path().u16string()),
+                     QString::fromStdString(lock->reason()));
+        qWarning("%s", qUtf8Printable(problem));
+        refuseToStart(unixSignals, problem, QStringLiteral("Veltrane"));
+        return 1;
+    }
     }
 
     // Every switch routes the program's own engine too.
     modProxy::SetEngineStoreMaker([] { return std::make_unique<veltrane::EngineProxyStore>(); });
 
-    // Where the list lives is decided once, for the whole run.
-    AppContext context(name, BackupFile::locate(QCoreApplication::applicationDirPath(), name));
+    AppContext context(name, backup);
+    context.keepLock(std::move(lock));
 
     // However the program is ended, the proxy goes off and the list is saved.
     QObject::connect(&unixSignals, &ShutdownSignals::received, &context, &AppContext::shutDownQuietly);
@@ -69,14 +103,22 @@ int RunVeltrane(int argc, char** argv, const std::function<void(frmMain*)>& afte
         for (frmMain* window : context.windows())
             window->Form_Unload(false);
     });
+    // Ways out that skip the event loop (the display gone, exit(), a fatal error) still leave the
+    // proxy off and the list saved.
+    LastResort lastResort(&context);
 
     auto* window = new frmMain(&context);
+    if (beforeLoad)
+        beforeLoad(window);
     window->Form_Load();
-    if (!window->isVisible())
+    if (!window->isVisible() && !window->isUnloaded())
         window->showMaximized();
     if (afterLoad)
         afterLoad(window);
     const int exitCode = app.exec();
+    // Every window has run its shutdown steps by now; their dialogs have returned.
+    qDeleteAll(context.windows());
+    lastResort.disarm();
     // Its thread ends while the application object, which its sockets need, is still there.
     ForwardingProxy::instance().stop();
     return exitCode;

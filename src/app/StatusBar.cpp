@@ -7,7 +7,11 @@
 #include <QTime>
 #include <QTimer>
 
-StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent), m_clock(new QTimer(this))
+#include <utility>
+
+StatusBar::StatusBar(QWidget* parent, Clock clock)
+    : QStatusBar(parent), m_now(clock ? std::move(clock) : Clock(&QTime::currentTime)),
+      m_clock(new QTimer(this))
 {
     setObjectName(QStringLiteral("StatusBar"));
     const int widthsInTwips[] = {3000, 1200, 1440, 1440};
@@ -16,7 +20,13 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent), m_clock(new QTimer(t
         panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        panel->setMinimumWidth(TwipsToPixels(widthsInTwips[i], logicalDpiX()));
+        // The proxy and the count widen their panels rather than lose their end; the name and the
+        // time keep theirs.
+        const int width = TwipsToPixels(widthsInTwips[i], logicalDpiX());
+        if (i < 2)
+            panel->setMinimumWidth(width);
+        else
+            panel->setFixedWidth(width);
         addWidget(panel);
         m_panels[static_cast<std::size_t>(i)] = panel;
     }
@@ -40,5 +50,5 @@ void StatusBar::setPanelText(int panel, const QString& text)
 
 void StatusBar::showTime()
 {
-    m_panels[3]->setText(QLocale().toString(QTime::currentTime(), QLocale::ShortFormat));
+    m_panels[3]->setText(QLocale().toString(m_now(), QLocale::ShortFormat));
 }

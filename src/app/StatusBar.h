@@ -3,8 +3,10 @@
 #include <QStatusBar>
 
 #include <array>
+#include <functional>
 
 class QLabel;
+class QTime;
 class QTimer;
 
 // The status bar with its four panels: 1 the current proxy, 2 the count, 3 the product name and
@@ -14,7 +16,10 @@ class StatusBar final : public QStatusBar
     Q_OBJECT
 
 public:
-    explicit StatusBar(QWidget* parent = nullptr);
+    // The time of day for panel 4; the system's clock unless given.
+    using Clock = std::function<QTime()>;
+
+    explicit StatusBar(QWidget* parent = nullptr, Clock clock = {});
 
     // Panels count from 1.
     QString panelText(int panel) const;
@@ -24,5 +29,6 @@ private:
     void showTime();
 
     std::array<QLabel*, 4> m_panels{};
+    Clock m_now;
     QTimer* m_clock;
 };

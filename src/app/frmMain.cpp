@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -34,9 +35,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -67,17 +73,19 @@ frmMain::frmMain(AppContext* context, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Veltrane - Anonymous Web Surfing"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    // Deleted when closed, but only once the dialogs it may still have on the stack have returned
+    // (see closeEvent).
     createControls();
     createMenus();
     connectCommands();
     connectSwitching();
     context->registerWindow(this);
 
-    // The normal size, centred; the window is shown maximised.
-    resize(TwipsToPixels(15240, logicalDpiX()), TwipsToPixels(10290, logicalDpiY()));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // The normal size, grown only where the controls need it, centred on the whole screen; the
+    // window is shown maximised.
+    resize(QSize(TwipsToPixels(15240, logicalDpiX()), TwipsToPixels(10290, logicalDpiY()))
+               .expandedTo(minimumSizeHint()));
+    modCenter::CentreOnPrimaryScreen(this);
 }
 
 frmMain::~frmMain()
@@ -94,8 +102,9 @@ void frmMain::createControls()
     createBrowserPane(area);
     createProxySide(area);
     // Controls keep their places; the window is never made so small that the status bar covers them.
+    // The toolbar runs a little past the window's right edge, as it always has.
     const QRect content = area->childrenRect();
-    area->setMinimumSize(content.right() + TwipsToPixels(120, logicalDpiX()), content.bottom() + 1);
+    area->setMinimumSize(TwipsToPixels(15240, logicalDpiX()), content.bottom() + 1);
 
     m_statusBar = new StatusBar(this);
     setStatusBar(m_statusBar);
@@ -227,6 +236,7 @@ void frmMain::createMenus()
     m_mnuDisableProxy2->setEnabled(false);
     m_mnuSystray->addSeparator();
     m_mnuExit1 = addItem(m_mnuSystray, QStringLiteral("mnuExit1"), QStringLiteral("Exit"));
+    addImportItems();
 }
 
 void frmMain::connectCommands()
@@ -234,6 +244,7 @@ void frmMain::connectCommands()
     connect(m_toolbar, &Toolbar::ButtonClick, this, &frmMain::Toolbar_ButtonClick);
     connectBrowserPane();
 
+    // Every way of closing the window (both Exit items, its close box, the shutdown) ends in closeEvent.
     connect(m_mnuExit, &QAction::triggered, this, &QWidget::close);
     connect(m_mnuExit1, &QAction::triggered, this, &QWidget::close);
     connect(m_mnuMinimized, &QAction::triggered, this, &frmMain::ToggleLoadMinimized);
@@ -289,7 +300,9 @@ void frmMain::Form_Load()
     if (!m_loadMinimized) {
         // On screen while the slower steps below run.
         showMaximized();
-        repaint();
+        putOnScreen();
+        if (m_unloaded)
+            return; // closed meanwhile: the list is not read into a window that has saved it
     }
 
     emit loadStep(13);
@@ -306,6 +319,27 @@ void frmMain::Form_Load()
     emit loadStep(15);
     if (m_list->count() > 0)
         m_mnuSetRandom->setEnabled(true);
+}
+
+void frmMain::putOnScreen()
+{
+    // Showing only asks the window system for the window; it is on screen once the window system
+    // has exposed it and it has been painted. Until then pending events pass, but no user input, for
+    // a bounded time: a window system that never exposes it must not stop the start. A shutdown
+    // served meanwhile (a signal) ends the load steps here.
+    const auto only = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer wakeUp; // the wait for events below ends at least this often
+    wakeUp.start(50);
+    const QPointer<frmMain> self(this);
+    while (self && !m_unloaded && windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(only | QEventLoop::WaitForMoreEvents);
+    if (!self || m_unloaded)
+        return;
+    repaint();
+    // The painted frame goes out to the window system now, not when the loop next runs.
+    QCoreApplication::processEvents(only);
 }
 
 void frmMain::Form_Unload(bool mayAsk)
@@ -326,6 +360,7 @@ void frmMain::Form_Unload(bool mayAsk)
     emit unloadStep(4);
     if (m_tray->isAdded())
         m_tray->RemoveTrayIcon();
+    m_context->windowUnloaded();
 }
 
 void frmMain::closeQuietly()
@@ -338,8 +373,21 @@ void frmMain::closeQuietly()
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
+    // However the window is closed, its open dialogs end first, as if the user had refused them.
+    AppContext::refuseModalDialogs(this);
     Form_Unload(!m_closingQuietly);
     event->accept();
+    if (!std::exchange(m_deletionPending, true))
+        deleteWhenNoDialogRuns();
+}
+
+void frmMain::deleteWhenNoDialogRuns()
+{
+    // The application's own loop is level 1; anything above is a dialog's (or a message box's).
+    if (QThread::currentThread()->loopLevel() <= 1)
+        deleteLater();
+    else
+        QTimer::singleShot(20, this, &frmMain::deleteWhenNoDialogRuns);
 }
 
 void frmMain::ReadProxyFile()
@@ -409,7 +457,10 @@ void frmMain::LoadProxyList()
     m_commonDialog.DialogTitle = QStringLiteral("Select proxy list");
     m_commonDialog.InitDir = QCoreApplication::applicationDirPath();
     m_commonDialog.FileName.clear();
+    const QPointer<frmMain> self(this);
     m_commonDialog.ShowOpen(this);
+    if (!self || m_unloaded)
+        return; // the window closed meanwhile: the dialog was refused
 
     const QString fileName = m_commonDialog.FileName;
     if (!fileName.isEmpty()) {
@@ -430,8 +481,10 @@ void frmMain::LoadProxyList()
 
 void frmMain::OpenAddDialog()
 {
-    frmAddProxy dialog(m_list, this);
-    dialog.exec();
+    // Owned by the window while open; deleted here unless the window's end took it along.
+    const QPointer<frmAddProxy> dialog = new frmAddProxy(m_list, this);
+    dialog->exec();
+    delete dialog.data();
 }
 
 void frmMain::RemoveSelected()
@@ -446,7 +499,7 @@ void frmMain::RemoveAll()
     const auto answer = MessageBox::Show(
         this, QStringLiteral("All proxies will be removed from the list. \r\n\r\nAre you sure?"),
         QStringLiteral("Confirmation"), MessageBox::Icon::Question, MessageBox::Buttons::YesNo);
-    if (answer != MessageBox::Answer::Yes)
+    if (answer != MessageBox::Answer::Yes || m_unloaded)
         return;
     m_list->removeAll();
     m_log->AddItem(QStringLiteral("=> Proxy list removed "));

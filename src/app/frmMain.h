@@ -45,6 +45,7 @@ public:
     // Closes the window through its shutdown steps without showing any message.
     void closeQuietly();
 
+    AppContext* context() const { return m_context; }
     bool isUnloaded() const { return m_unloaded; }
     bool loadMinimized() const { return m_loadMinimized; }
 
@@ -79,6 +80,8 @@ public:
     void OpenAddDialog();
     void RemoveSelected();
     void RemoveAll();
+    // Opens the import preview (frmMainImport.cpp).
+    void ImportProxies();
 
 signals:
     // Emitted as each numbered load step starts, so the order can be observed from outside.
@@ -90,10 +93,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Deletes the closed window once no dialog's event loop is running: a loop on the stack may
+    // belong to one of its dialogs, which the deletion would free under it.
+    void deleteWhenNoDialogRuns();
+    // Load step 12: waits until the window system shows the window, then paints it.
+    void putOnScreen();
+
     void createControls();
     void createProxySide(QWidget* area);
     void createBrowserPane(QWidget* area);
     void createMenus();
+    void addImportItems();
     void connectCommands();
 
     void ReadProxyFile();
@@ -127,6 +137,7 @@ private:
     bool m_loadMinimized = false;
     bool m_unloaded = false;
     bool m_closingQuietly = false;
+    bool m_deletionPending = false;
 
     // Browser pane.
     Toolbar* m_toolbar = nullptr;

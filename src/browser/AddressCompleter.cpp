@@ -3,13 +3,45 @@
 #include "browser/AddressHistory.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStringListModel>
 
+#include <algorithm>
+
 namespace {
 
+// What one keystroke may cost in a folder of any size: the offers shown, and the entries read to
+// find them.
 constexpr int MaxFolderEntries = 100;
+constexpr int MaxEntriesRead = 5000;
+
+struct FolderEntry
+{
+    QString name;
+    bool isDir;
+};
+
+// The first entries of the folder, in the folder's own order, whose names begin with start: the
+// reading stops once enough are found, so a large folder is never listed whole.
+QList<FolderEntry> matchingEntries(const QString& folder, const QString& start)
+{
+    QList<FolderEntry> found;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (int read = 0; read < MaxEntriesRead && found.size() < MaxFolderEntries && entries.hasNext();
+         ++read) {
+        entries.next();
+        const QString name = entries.fileName();
+        if (name.startsWith(start))
+            found.append({name, entries.fileInfo().isDir()});
+    }
+    // Folders first, then by name, as a listing shows them.
+    std::sort(found.begin(), found.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        return a.isDir != b.isDir ? a.isDir : a.name < b.name;
+    });
+    return found;
+}
 
 // The folder entries that begin with the path typed; the offers keep the text's own form.
 QStringList pathOffers(const QString& text)
@@ -34,16 +66,8 @@ QStringList pathOffers(const QString& text)
     const QString shownFolder =
         shownHome.isEmpty() ? folder : shownHome + folder.mid(QDir::homePath().size());
     QStringList offers;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsFirst);
-    for (const QFileInfo& entry : entries) {
-        if (!entry.fileName().startsWith(start))
-            continue;
-        offers.append(prefix + shownFolder + entry.fileName() +
-                      (entry.isDir() ? QStringLiteral("/") : QString()));
-        if (offers.size() == MaxFolderEntries)
-            break;
-    }
+    for (const FolderEntry& entry : matchingEntries(folder, start))
+        offers.append(prefix + shownFolder + entry.name + (entry.isDir ? QStringLiteral("/") : QString()));
     return offers;
 }
 

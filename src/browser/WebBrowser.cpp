@@ -10,6 +10,8 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
+#include <utility>
+
 WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent) {}
 
 WebBrowser::~WebBrowser()
@@ -35,6 +37,7 @@ void WebBrowser::createEngine()
     m_view = new QWebEngineView(this);
     m_view->setGeometry(rect());
     m_page = new BrowserPage(this, nullptr);
+    BrowserPage::watchLinks(m_page);
     m_view->setPage(m_page);
     // A frame that cannot be reached is a navigation error too; the engine reports only the page's.
     auto* frames = new FrameRequestWatch(m_page);
@@ -70,6 +73,8 @@ void WebBrowser::Navigate(const QString& url)
     const QUrl target = QUrl::fromUserInput(url);
     if (target.isEmpty() || !target.isValid())
         return;
+    m_givenText = url;
+    m_givenHost = target.host();
     page()->load(target);
 }
 
@@ -107,7 +112,13 @@ QString WebBrowser::LocationURL() const
     if (!m_page)
         return QString();
     const QUrl shown = m_page->url();
-    return (shown.isEmpty() ? m_page->requestedUrl() : shown).toString();
+    if (!shown.isEmpty())
+        return shown.toString();
+    const QUrl requested = m_page->requestedUrl();
+    // A refused address is never shown: the browser stays empty.
+    if (requested.isEmpty() || requested == m_refused)
+        return QStringLiteral("about:blank");
+    return requested.toString();
 }
 
 void WebBrowser::reportCommandStates()
@@ -137,11 +148,47 @@ void WebBrowser::loadingChanged(int status, const QString& url, int errorCode)
     }
 }
 
-bool WebBrowser::beforeNavigate(const QUrl& url)
+namespace {
+
+// The address with its host name as the given text writes it, when the text names that host.
+QString withHostAsWritten(const QUrl& url, const QString& given, const QString& givenHost)
+{
+    QString address = url.toString();
+    const QString host = url.host();
+    if (host.isEmpty() || host != givenHost)
+        return address;
+    const qsizetype inText = given.indexOf(host, 0, Qt::CaseInsensitive);
+    const qsizetype inAddress = address.indexOf(host);
+    if (inText >= 0 && inAddress >= 0)
+        address.replace(inAddress, host.size(), given.mid(inText, host.size()));
+    return address;
+}
+
+} // namespace
+
+bool WebBrowser::beforeNavigate(const QUrl& url, bool isLink, bool isMainFrame)
 {
     bool cancel = false;
-    emit BeforeNavigate2(url.toString(), cancel);
+    emit BeforeNavigate2(addressAsGiven(url, isLink, isMainFrame), cancel);
+    if (cancel && isMainFrame) {
+        m_refused = url;
+        // The location may have named the refused address while it was pending.
+        emit CommandStateChange(CSC_UPDATECOMMANDS, false);
+    }
     return !cancel;
+}
+
+QString WebBrowser::addressAsGiven(const QUrl& url, bool isLink, bool isMainFrame)
+{
+    // Only the first request after Navigate, or after a click on a link, is the one its text asked for.
+    if (isLink) {
+        const QString href = std::exchange(m_linkText, QString());
+        return withHostAsWritten(url, href, QUrl(href).host());
+    }
+    if (!isMainFrame)
+        return url.toString();
+    const QString given = std::exchange(m_givenText, QString());
+    return withHostAsWritten(url, given, std::exchange(m_givenHost, QString()));
 }
 
 QWebEnginePage* WebBrowser::newWindow()

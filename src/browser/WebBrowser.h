@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 class BrowserPage;
@@ -63,11 +64,23 @@ private:
     void createEngine();
     void reportCommandStates();
     void loadingChanged(int status, const QString& url, int errorCode);
-    bool beforeNavigate(const QUrl& url);
+    bool beforeNavigate(const QUrl& url, bool isLink, bool isMainFrame);
+    QString addressAsGiven(const QUrl& url, bool isLink, bool isMainFrame);
+    // The href of a link being clicked, as its page wrote it.
+    void linkClicked(const QString& href) { m_linkText = href; }
     QWebEnginePage* newWindow();
 
     QWebEngineView* m_view = nullptr;
     BrowserPage* m_page = nullptr;
+    // The text of the last Navigate and the href of the last link clicked, until the navigation they
+    // start asks to go: the engine gives host names in small letters, the filter wants them as they
+    // were written.
+    QString m_givenText;
+    QString m_givenHost;
+    QString m_linkText;
+    // The last main-frame address refused: the engine keeps it as the requested one, though the
+    // browser never shows it.
+    QUrl m_refused;
     bool m_silent = false;
     bool m_registerAsBrowser = false;
 };

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <random>
 
+#include "cli/ImportCommand.h"
 #include "cli/ProgramListFile.h"
 #include "proxy/AsciiText.h"
 #include "proxy/IsValidProxy.h"
@@ -51,6 +52,12 @@ std::optional<CommandLine> parse(const std::vector<std::string>& arguments, std:
                 return std::nullopt;
             }
             line.store = a == "--store" ? arguments[++i] : a.substr(8);
+            // An empty value is most likely an unset variable of a script: it must not mean the
+            // real desktop.
+            if (TrimBlanks(line.store).empty()) {
+                err << "veltrane-proxy: --store needs a value: gnome, kde, wininet or memory\n";
+                return std::nullopt;
+            }
         } else if (a.size() > 1 && a[0] == '-' && line.command.empty()) {
             err << "veltrane-proxy: unknown option " << quoted(a) << "\n";
             return std::nullopt;
@@ -104,6 +111,9 @@ int switchTo(SystemProxyStore& stores, const ProxyOptionList& list, const std::s
     const bool accepted = stores.apply(list);
     stores.settingsChanged();
     stores.refresh();
+    if (const std::string warning = stores.lastWarning(); !warning.empty()) {
+        err << "veltrane-proxy: warning: " << warning << "\n";
+    }
     if (!accepted) {
         err << "veltrane-proxy: the change was refused, nothing was switched: " << stores.lastError() << "\n";
         return ToolStoreRefused;
@@ -119,7 +129,7 @@ int set(SystemProxyStore& stores, const std::string& text, std::ostream& out, st
             << " is not a proxy: give an IPv4 address and a port, e.g. 10.1.2.3:8080\n";
         return ToolUsageError;
     }
-    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + text, out, err);
+    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + quoted(text), out, err);
 }
 
 int random(SystemProxyStore& stores, const std::filesystem::path& file, std::ostream& out, std::ostream& err)
@@ -144,7 +154,7 @@ int random(SystemProxyStore& stores, const std::filesystem::path& file, std::ost
     std::mt19937_64 generator(seed());
     std::uniform_int_distribution<std::size_t> pick(0, list.size() - 1);
     const std::string text = list.proxyText(pick(generator));
-    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + text, out, err);
+    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + quoted(text), out, err);
 }
 
 std::string describe(const ProxyReading& reading)
@@ -214,7 +224,8 @@ std::string ProxyToolHelp()
            "                    " +
            Utf8Of(list) +
            ")\n"
-           "  show              print the proxy setting each store holds\n"
+           "  show              print the proxy setting each store holds\n" +
+           ImportCommandHelp() +
            "\n"
            "Options:\n"
            "  --store NAME      the setting to change: gnome (GNOME settings), kde (kioslaverc),\n"
@@ -226,6 +237,8 @@ std::string ProxyToolHelp()
            "Exit status: 0 done; 1 a store refused the change (nothing was switched) or could\n"
            "not be read; 2 a usage error (an unknown command or option, a text that is not a\n"
            "proxy, a list file that is missing, unreadable or without a valid entry).\n"
+           "import: 0 proxies were added (or would be, with --dry-run); 1 none found, none new,\n"
+           "or the list could not be changed; 2 a usage error or a file that cannot be read.\n"
            "\n"
            "Only the system setting changes: a running Veltrane window keeps showing the proxy\n"
            "it set last.\n";
@@ -244,7 +257,10 @@ int RunProxyTool(const std::vector<std::string>& arguments, std::ostream& out, s
     const std::string& command = line->command;
     const std::size_t operands = line->operands.size();
     if (command.empty()) {
-        return usage("a command is missing: set, off, random or show", err);
+        return usage("a command is missing: set, off, random, show or import", err);
+    }
+    if (command == "import") {
+        return RunImportCommand(line->operands, out, err);
     }
     if (command != "set" && command != "off" && command != "random" && command != "show") {
         return usage("unknown command " + quoted(command), err);

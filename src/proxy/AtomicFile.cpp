@@ -90,6 +90,12 @@ OldFile Inspect(const fs::path& target)
     return OldFile{true, attributes};
 }
 
+// ReplaceFileW refuses a read-only file itself.
+bool MayReplace(const OldFile&, std::error_code&)
+{
+    return true;
+}
+
 Handle CreateExclusive(const fs::path& path, std::error_code& error)
 {
     const HANDLE file =
@@ -161,19 +167,28 @@ unsigned long long ProcessId()
     return static_cast<unsigned long long>(::getpid());
 }
 
+// Link by link, so that a link whose file is missing (dangling) still names where the file goes: the
+// save creates it there and the link stays a link.
 fs::path FollowLink(const fs::path& path)
 {
-    std::error_code ec;
-    if (!fs::is_symlink(path, ec))
-        return path;
-    const fs::path resolved = fs::canonical(path, ec);
-    return ec ? path : resolved;
+    fs::path current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(current, ec))
+            return current;
+        const fs::path next = fs::read_symlink(current, ec);
+        if (ec)
+            return current;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return path; // a loop of links: the rename below reports it
 }
 
 struct OldFile
 {
     bool exists = false;
     mode_t mode = 0;
+    bool readOnly = false;
 };
 
 OldFile Inspect(const fs::path& target)
@@ -181,7 +196,17 @@ OldFile Inspect(const fs::path& target)
     struct stat info = {};
     if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
-    return OldFile{true, static_cast<mode_t>(info.st_mode & 07777)};
+    // Without write permission for its owner the file is read-only, even for root, whom the system
+    // lets write anything; the rename would replace it all the same, so the writer looks first.
+    const bool readOnly = (info.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0;
+    return OldFile{true, static_cast<mode_t>(info.st_mode & 07777), readOnly};
+}
+
+bool MayReplace(const OldFile& old, std::error_code& error)
+{
+    if (old.readOnly)
+        error = std::make_error_code(std::errc::permission_denied);
+    return !old.readOnly;
 }
 
 Handle CreateExclusive(const fs::path& path, std::error_code& error)
@@ -301,6 +326,10 @@ AtomicWriteResult ReplaceFileAtomically(const fs::path& path, const ContentWrite
 
     fs::path temporary;
     std::error_code error;
+    if (!MayReplace(old, error)) {
+        result.error = "replacing " + Display(target) + ": " + error.message() + " (the file is read-only)";
+        return result;
+    }
     const Handle file = CreateTemporary(folder, target, temporary, error);
     if (file == NoHandle) {
         result.error = "cannot create a file in " + Display(folder) + ": " + error.message();

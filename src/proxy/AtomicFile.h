@@ -20,8 +20,9 @@ using ContentWriter = std::function<bool(const std::function<bool(std::string_vi
 // new one, never a mix. The content goes to a temporary file beside the target, is flushed to the
 // disk and then moved over the target; on failure the temporary file is removed. The new file keeps
 // the old one's permissions (its mode on POSIX, its attributes and security on Windows); a link stays
-// a link and the file it points to is replaced. After a successful save, temporary files that saves of
-// dead processes left beside the target are removed.
+// a link and the file it points to is replaced (or created, when the link dangles). A read-only file
+// (on POSIX: no write permission for its owner, or none for this user) is left alone: the save fails. After a
+// successful save, temporary files that saves of dead processes left beside the target are removed.
 AtomicWriteResult ReplaceFileAtomically(const std::filesystem::path& path, const ContentWriter& write);
 
 } // namespace veltrane

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -17,8 +18,8 @@ namespace {
 native::Handle OpenLockFile(const std::filesystem::path& path, std::error_code& error)
 {
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         error = native::LastError();
     return file;
@@ -55,14 +56,26 @@ bool LockNow(native::Handle file, std::error_code& error)
 }
 #endif
 
+void PauseBriefly()
+{
+#ifdef _WIN32
+    ::Sleep(20);
+#else
+    const timespec pause{0, 20 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+#endif
+}
+
 } // namespace
 
 InstanceLock::InstanceLock(std::filesystem::path lockFile)
-    : m_path(std::move(lockFile))
-    , m_file(native::NoHandle())
+    : m_path(std::move(lockFile)), m_file(native::NoHandle())
 {}
 
-InstanceLock::~InstanceLock() { unlock(); }
+InstanceLock::~InstanceLock()
+{
+    unlock();
+}
 
 InstanceLock::Result InstanceLock::tryLock()
 {
@@ -80,7 +93,14 @@ InstanceLock::Result InstanceLock::tryLock()
         m_reason = error.message();
         return Result::Unusable;
     }
-    if (LockNow(file, error)) {
+    // A process that only asks whether the lock is held (HeldByAnother) takes it for an instant: a
+    // refusal is believed only when it lasts.
+    bool taken = LockNow(file, error);
+    for (int attempt = 0; !taken && !error && attempt < 10; ++attempt) {
+        PauseBriefly();
+        taken = LockNow(file, error);
+    }
+    if (taken) {
         m_file = file;
         return Result::Taken;
     }

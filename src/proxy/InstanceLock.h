@@ -25,7 +25,8 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // Creates the lock file's folder when missing, then tries once, without waiting.
+    // Creates the lock file's folder when missing, then tries, giving up within a fifth of a second
+    // (a lock held only by another's HeldByAnother is free again by then).
     Result tryLock();
     void unlock();
     bool held() const { return m_file != native::NoHandle(); }

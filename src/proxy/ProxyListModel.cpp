@@ -61,6 +61,18 @@ void ProxyListModel::append(const QString& address, const QString& port)
     emit countChanged(count());
 }
 
+void ProxyListModel::appendEntries(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    if (entries.empty())
+        return;
+    const int row = count();
+    beginInsertRows({}, row, row + static_cast<int>(entries.size()) - 1);
+    for (const auto& [address, port] : entries)
+        m_list.append(address, port);
+    endInsertRows();
+    emit countChanged(count());
+}
+
 modFunctions::ReadResult ProxyListModel::appendFile(const QString& path,
                                                     const modFunctions::LineObserver& observe)
 {

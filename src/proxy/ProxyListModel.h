@@ -6,6 +6,8 @@
 #include <QAbstractTableModel>
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 // The proxy list of the process as the list views see it. One model serves every main window, so
@@ -31,6 +33,8 @@ public:
     const veltrane::ProxyList& list() const { return m_list; }
 
     void append(const QString& address, const QString& port);
+    // Appends many entries ("address", "port") at once: the views take them in one insertion.
+    void appendEntries(const std::vector<std::pair<std::string, std::string>>& entries);
     modFunctions::ReadResult appendFile(const QString& path, const modFunctions::LineObserver& observe = {});
     void removeRows(const std::vector<bool>& flags);
     void removeAll();

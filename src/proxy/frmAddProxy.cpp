@@ -1,15 +1,15 @@
 #include "proxy/frmAddProxy.h"
 
 #include "desktop/MessageBox.h"
+#include "desktop/modCenter.h"
 #include "forms/FormLayout.h"
 #include "proxy/IsValidProxy.h"
 #include "proxy/ProxyListModel.h"
 
-#include <QGuiApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 frmAddProxy::frmAddProxy(ProxyListModel* list, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
@@ -39,12 +39,17 @@ frmAddProxy::frmAddProxy(ProxyListModel* list, QWidget* parent)
     PlaceInTwips(m_cmdAddProxy, 1440, 1260, 1095, 325);
     setFixedSize(TwipsToPixels(3975, logicalDpiX()), TwipsToPixels(1815, logicalDpiY()));
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.center() - rect().center());
-    }
+    modCenter::CentreOnPrimaryScreen(this);
 
     connect(m_cmdAddProxy, &QPushButton::clicked, this, &frmAddProxy::cmdAddProxy_Click);
+}
+
+bool frmAddProxy::event(QEvent* event)
+{
+    // Once shown, its frame is known: the whole window goes in the middle of the screen.
+    if (event->type() == QEvent::ShowToParent)
+        modCenter::CentreOnPrimaryScreen(this);
+    return QDialog::event(event);
 }
 
 void frmAddProxy::cmdAddProxy_Click()

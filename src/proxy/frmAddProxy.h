@@ -19,6 +19,9 @@ public:
     QLineEdit* txtPort() const { return m_txtPort; }
     QPushButton* cmdAddProxy() const { return m_cmdAddProxy; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void cmdAddProxy_Click();
 

@@ -1,135 +1,14 @@
-// The program as a process: one instance per user, and the system proxy off at start, at exit and
+// The program as a process: one instance per list file, and the system proxy off at start, at exit and
 // when the program is ended by a signal, the list kept whatever the signals and the file modes, and
 // the installed program free of test seams. The GNOME store is read back with the gsettings program.
 // The tests run the test build of the program (VELTRANE_TEST_EXE), which records its message boxes,
 // except where the installed program itself is the subject.
-#include <csignal>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
-#include <QThread>
-
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <functional>
+#include "ProcessFixture.h"
 
 namespace {
 
+using namespace veltrane_test;
 using namespace std::chrono_literals;
-
-QString gsettings(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("gsettings"), arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-QString proxyMode()
-{
-    return gsettings(
-        {QStringLiteral("get"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")});
-}
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        QThread::msleep(50);
-    }
-    return condition();
-}
-
-// Veltrane copied into a folder of its own, so its backup file lands there and not in the build.
-class VeltraneProcess : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const QString scratch = qEnvironmentVariable("VELTRANE_TEST_SCRATCH");
-        ASSERT_FALSE(scratch.isEmpty()) << "run through run-isolated.sh";
-        programFolder = scratch + QStringLiteral("/program");
-        ASSERT_TRUE(QDir().mkpath(programFolder));
-        exe = programFolder + QStringLiteral("/Veltrane");
-        QFile::remove(exe);
-        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("VELTRANE_TEST_EXE"), exe));
-        backup = programFolder + QStringLiteral("/proxy_backup.txt");
-        dialogLog = scratch + QStringLiteral("/dialogs.log");
-        QFile::remove(backup);
-        QFile::remove(dialogLog);
-    }
-
-    void TearDown() override
-    {
-        for (QProcess* process : processes) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-            delete process;
-        }
-    }
-
-    QProcess* start(const QStringList& extra = {})
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELTRANE_PROXY_STORE"), QStringLiteral("gnome"));
-        env.insert(QStringLiteral("VELTRANE_TEST_DIALOG_LOG"), dialogLog);
-        for (const QString& pair : extra)
-            env.insert(pair.section('=', 0, 0), pair.section('=', 1));
-        return launch(exe, {}, env);
-    }
-
-    QProcess* launch(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
-    {
-        auto* process = new QProcess;
-        processes.push_back(process);
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(program, arguments);
-        EXPECT_TRUE(process->waitForStarted(10000));
-        return process;
-    }
-
-    static void signal(QProcess* process, int number)
-    {
-        ::kill(static_cast<pid_t>(process->processId()), number);
-    }
-
-    static void write(const QString& path, const QByteArray& content)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        file.write(content);
-    }
-
-    static bool endsWithin(QProcess* process, int ms) { return process->waitForFinished(ms); }
-
-    QString lockFile() const
-    {
-        return qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/Veltrane.lock");
-    }
-
-    QByteArray read(const QString& path) const
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
-    QString programFolder, exe, backup, dialogLog;
-    std::vector<QProcess*> processes;
-};
 
 TEST_F(VeltraneProcess, TurnsAProxyOffAtStartAndAgainWhenEndedBySigterm)
 {
@@ -160,7 +39,7 @@ TEST_F(VeltraneProcess, TurnsAProxyOffAtStartAndAgainWhenEndedBySigterm)
     EXPECT_EQ(proxyMode(), QStringLiteral("'none'"));
     EXPECT_EQ(read(backup), QByteArray("10.1.2.3:80\r\n10.1.2.4:8080\r\n"))
         << "the list was saved on the way out";
-    EXPECT_FALSE(QFile::exists(lockFile())) << "the lock goes with the process";
+    EXPECT_FALSE(lockHeld()) << "the lock goes with the process";
 }
 
 TEST_F(VeltraneProcess, SigintAndSighupEndItThroughTheSameShutdown)
@@ -168,9 +47,10 @@ TEST_F(VeltraneProcess, SigintAndSighupEndItThroughTheSameShutdown)
     for (const int signal : {SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         QFile::remove(backup);
-        QProcess* veltrane = start();
-        ASSERT_TRUE(waitFor([&] { return QFile::exists(lockFile()); }));
-        QThread::msleep(500);
+        const QString shown = qEnvironmentVariable("VELTRANE_TEST_SCRATCH") + QStringLiteral("/shown.log");
+        QFile::remove(shown);
+        QProcess* veltrane = start({QStringLiteral("VELTRANE_TEST_SHOWN_LOG=") + shown});
+        ASSERT_TRUE(waitFor([&] { return read(shown).contains("loaded|first"); }));
         ::kill(static_cast<pid_t>(veltrane->processId()), signal);
         ASSERT_TRUE(endsWithin(veltrane, 20000));
         EXPECT_EQ(veltrane->exitStatus(), QProcess::NormalExit);
@@ -178,10 +58,27 @@ TEST_F(VeltraneProcess, SigintAndSighupEndItThroughTheSameShutdown)
     }
 }
 
+// A signal as early as the lock is taken, before the list file has been read, ends the program
+// normally and leaves the list file as it was: an empty list never replaces an unread one.
+TEST_F(VeltraneProcess, ASignalBeforeTheListIsReadLeavesTheListFileWhole)
+{
+    QByteArray content;
+    for (int i = 0; i < 50000; ++i)
+        content += QStringLiteral("10.1.%1.%2:80\r\n").arg(i / 250 % 250 + 1).arg(i % 250 + 1).toLatin1();
+    write(backup, content);
+    QProcess* veltrane = start();
+    ASSERT_TRUE(waitFor([&] { return lockHeld(); }, 20s));
+    signal(veltrane, SIGTERM);
+    ASSERT_TRUE(endsWithin(veltrane, 20000));
+    EXPECT_EQ(veltrane->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(veltrane->exitCode(), 0);
+    EXPECT_TRUE(read(backup) == content) << "the list file keeps every line";
+}
+
 TEST_F(VeltraneProcess, ASecondInstanceIsRefusedAndTheFirstGoesOn)
 {
     QProcess* first = start();
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(lockFile()); }));
+    ASSERT_TRUE(waitFor([&] { return lockHeld(); }));
 
     QProcess* second = start();
     ASSERT_TRUE(endsWithin(second, 20000));
@@ -206,10 +103,11 @@ TEST_F(VeltraneProcess, ASecondInstanceIsRefusedAndTheFirstGoesOn)
 TEST_F(VeltraneProcess, ALockLeftByAKilledInstanceDoesNotBlockTheNextStart)
 {
     QProcess* first = start();
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(lockFile()); }));
+    ASSERT_TRUE(waitFor([&] { return lockHeld(); }));
     first->kill();
     first->waitForFinished(5000);
-    ASSERT_TRUE(QFile::exists(lockFile())) << "a killed process leaves its lock behind";
+    ASSERT_TRUE(QFile::exists(lockFile())) << "a killed process leaves its lock file behind";
+    EXPECT_FALSE(lockHeld()) << "but not the lock";
 
     QProcess* next = start();
     EXPECT_FALSE(endsWithin(next, 1500));
@@ -337,7 +235,7 @@ TEST_F(VeltraneProcess, TheInstalledProgramIgnoresTheTestVariables)
 
     // As a second instance it must show its refusal in a box that waits for the user, not answer it.
     QProcess* first = start();
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(lockFile()); }));
+    ASSERT_TRUE(waitFor([&] { return lockHeld(); }));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VELTRANE_PROXY_STORE"), QStringLiteral("gnome"));
     env.insert(QStringLiteral("VELTRANE_TEST_DIALOG_LOG"), dialogLog);
@@ -355,147 +253,6 @@ TEST_F(VeltraneProcess, TheInstalledProgramIgnoresTheTestVariables)
     EXPECT_TRUE(endsWithin(first, 20000));
 }
 
-// Runs the program as a user for whom file modes count: "nobody" when the test runs as root (as CI
-// does), the test's own user otherwise. Its folders live outside the test's scratch folder, which
-// only the test's user may enter.
-class UnprivilegedRun
-{
-public:
-    UnprivilegedRun()
-    {
-        if (::geteuid() == 0) {
-            const passwd* nobody = ::getpwnam("nobody");
-            m_setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-            if (!nobody || m_setpriv.isEmpty()) {
-                m_skipReason = "running as root, and there is no user nobody or no setpriv to drop to";
-                return;
-            }
-            m_uid = nobody->pw_uid;
-            m_gid = nobody->pw_gid;
-        } else {
-            m_uid = ::getuid();
-            m_gid = ::getgid();
-        }
-        QByteArray pattern("/tmp/veltrane-unprivileged.XXXXXX");
-        if (!::mkdtemp(pattern.data())) {
-            m_skipReason = "no temporary folder";
-            return;
-        }
-        base = QString::fromLocal8Bit(pattern);
-        ::chmod(pattern.constData(), 0755);
-        home = base + QStringLiteral("/home");
-        runtime = base + QStringLiteral("/runtime");
-        for (const QString& folder : {home, runtime}) {
-            QDir().mkpath(folder);
-            own(folder);
-            ::chmod(QFile::encodeName(folder).constData(), 0700);
-        }
-        dialogLog = home + QStringLiteral("/dialogs.log");
-        userFile = home + QStringLiteral("/.local/share/Veltrane/proxy_backup.txt");
-        keepPagesOnLoopback();
-    }
-
-    ~UnprivilegedRun()
-    {
-        if (!base.isEmpty())
-            QDir(base).removeRecursively();
-    }
-
-    // The pages of this user's program point at a closed loopback port, as in every test.
-    void keepPagesOnLoopback() const
-    {
-        const QString folder = home + QStringLiteral("/.config/Veltrane");
-        QDir().mkpath(folder);
-        QFile settings(folder + QStringLiteral("/Veltrane.ini"));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("[WebAddresses]\nCounterPageHost=127.0.0.1:9\nProductPageHost=127.0.0.1:9\n");
-        settings.close();
-        for (const QString& path : {home + QStringLiteral("/.config"), folder, settings.fileName()})
-            own(path);
-    }
-
-    bool ready() const { return m_skipReason == nullptr; }
-    const char* skipReason() const { return m_skipReason; }
-
-    void own(const QString& path) const
-    {
-        if (::geteuid() == 0) {
-            EXPECT_EQ(::chown(QFile::encodeName(path).constData(), m_uid, m_gid), 0) << path.toStdString();
-        }
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.insert(QStringLiteral("VELTRANE_TEST_STORE"), QStringLiteral("memory"));
-        env.insert(QStringLiteral("VELTRANE_TEST_DIALOG_LOG"), dialogLog);
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // the test's bus is not that user's
-        return env;
-    }
-
-    QString program(const QString& exe) const { return m_setpriv.isEmpty() ? exe : m_setpriv; }
-    QStringList arguments(const QString& exe) const
-    {
-        if (m_setpriv.isEmpty())
-            return {};
-        return {QStringLiteral("--reuid=%1").arg(m_uid), QStringLiteral("--regid=%1").arg(m_gid),
-                QStringLiteral("--clear-groups"), QStringLiteral("--"), exe};
-    }
-
-    QString base, home, runtime, dialogLog, userFile;
-
-private:
-    const char* m_skipReason = nullptr;
-    QString m_setpriv;
-    uid_t m_uid = 0;
-    gid_t m_gid = 0;
-};
-
-class UnprivilegedProcess : public VeltraneProcess
-{
-protected:
-    void SetUp() override
-    {
-        VeltraneProcess::SetUp();
-        if (!user.ready())
-            GTEST_SKIP() << user.skipReason();
-        installed = user.base + QStringLiteral("/program");
-        ASSERT_TRUE(QDir().mkpath(installed));
-        ASSERT_TRUE(QFile::copy(exe, installed + QStringLiteral("/Veltrane")));
-        beside = installed + QStringLiteral("/proxy_backup.txt");
-    }
-
-    // One run: started, given time to load, ended by SIGTERM, which must end it normally.
-    void runOnce(const std::function<bool()>& readyToEnd)
-    {
-        const QString program = installed + QStringLiteral("/Veltrane");
-        QProcess* veltrane = launch(user.program(program), user.arguments(program), user.environment());
-        ASSERT_TRUE(waitFor(
-            [&] { return QFile::exists(user.runtime + QStringLiteral("/Veltrane.lock")) && readyToEnd(); }));
-        signal(veltrane, SIGTERM);
-        ASSERT_TRUE(endsWithin(veltrane, 20000));
-        EXPECT_EQ(veltrane->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(veltrane->exitCode(), 0);
-    }
-
-    static mode_t modeOf(const QString& path)
-    {
-        struct stat info = {};
-        ::stat(QFile::encodeName(path).constData(), &info);
-        return info.st_mode & 07777;
-    }
-
-    UnprivilegedRun user;
-    QString installed, beside;
-};
-
-// An installed program: its folder belongs to someone else. The list goes to the user's data
-// folder, created with its parents, and the next start reads it from there.
 TEST_F(UnprivilegedProcess, AProgramFolderTheUserCannotWriteKeepsTheListInTheUsersFolder)
 {
     const QByteArray shipped("10.1.2.3:80\r\nnot a proxy\r\n10.1.2.4:8080\r\n");

@@ -324,6 +324,90 @@ TEST_F(Pane, BlockedAddressesAreLoggedShownAndRefusedInPagesFramesAndLinksButNot
         EXPECT_EQ(site.requestsFor(never), 0) << never;
 }
 
+// The engine writes host names in small letters; the filter still sees the typed text's own.
+TEST_F(Pane, TheFilterSeesTheTypedHostAsWrittenSoCapitalsEscapeIt)
+{
+    LoopbackHttpServer proxy(LoopbackHttpServer::proxyAddress());
+    proxy.setPage("/", "<html><body>through the proxy</body></html>");
+    appContext().proxyList()->append(proxy.host(), QString::number(proxy.port()));
+    frmMain* window = openLoadedWindow();
+    useEntry(window, 0);
+    const auto refusals = [&] {
+        return logLines(window).count(QStringLiteral("=> Could not find this page!"));
+    };
+
+    go(window, QStringLiteral("http://www.YouTube.test/"));
+    EXPECT_TRUE(waitForDocument(window, QStringLiteral("http://www.youtube.test/")));
+    EXPECT_EQ(proxy.requestsFor("GET http://www.youtube.test/ "), 1);
+    window->webBrowser1()->Navigate(QStringLiteral("WWW.YOUTUBE.TEST/"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return proxy.requestsFor("GET http://www.youtube.test/ ") == 2; }, PageMs));
+    EXPECT_EQ(refusals(), 0);
+    EXPECT_TRUE(boxes.empty());
+
+    // The same host in small letters is refused, typed or from the page's own script.
+    go(window, QStringLiteral("www.youtube.test"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 1u; }, PageMs));
+    EXPECT_EQ(refusals(), 1);
+    window->webBrowser1()->page()->runJavaScript(QStringLiteral("location.href = 'http://youtube.test/';"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 2u; }, PageMs));
+    EXPECT_EQ(proxy.requestsFor("GET http://www.youtube.test/ "), 2);
+    EXPECT_EQ(proxy.requestsFor("GET http://youtube.test/ "), 0);
+}
+
+// A link's host name as the page wrote it: capitals let it through, small letters do not.
+TEST_F(Pane, TheFilterSeesALinksHostAsThePageWroteIt)
+{
+    LoopbackHttpServer proxy(LoopbackHttpServer::proxyAddress());
+    proxy.setPage("/", "<html><body>through the proxy</body></html>");
+    proxy.setPage("/links", "<html><body><a id='capital' href='http://www.YouTube.test/'>c</a>"
+                            "<a id='small' href='http://www.youtube.test/small'>s</a></body></html>");
+    appContext().proxyList()->append(proxy.host(), QString::number(proxy.port()));
+    frmMain* window = openLoadedWindow();
+    useEntry(window, 0);
+    window->webBrowser1()->Navigate(QStringLiteral("http://links.test/links"));
+    ASSERT_TRUE(waitForDocument(window, QStringLiteral("http://links.test/links")));
+
+    clickInPage(window, "capital");
+    EXPECT_TRUE(waitForDocument(window, QStringLiteral("http://www.youtube.test/")));
+    EXPECT_TRUE(boxes.empty());
+
+    window->webBrowser1()->Navigate(QStringLiteral("http://links.test/links"));
+    ASSERT_TRUE(waitForDocument(window, QStringLiteral("http://links.test/links")));
+    clickInPage(window, "small");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 1u; }, PageMs));
+    EXPECT_EQ(proxy.requestsFor("/small"), 0);
+    EXPECT_EQ(proxy.requestsFor("GET http://www.youtube.test/ "), 1);
+}
+
+TEST_F(Pane, ANewWindowWhoseAddressIsRefusedShowsInItsBoxWhatItShows)
+{
+    site.setPage("/opener", "<html><body><a id='out' target='_blank' href='/clip.avi'>x</a></body></html>");
+    frmMain* first = openLoadedWindow();
+    first->webBrowser1()->Navigate(site.url(QStringLiteral("/opener")));
+    ASSERT_TRUE(waitForDocument(first, site.url(QStringLiteral("/opener"))));
+
+    clickInPage(first, "out");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appContext().windows().size() == 2; }, PageMs));
+    frmMain* second = appContext().windows().at(1);
+    windows.append(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 1u; }, PageMs));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Can not view this page"));
+    auto* box = child<QLineEdit>(second, "Text1");
+    // Whatever the window goes on to show (an empty page is about:blank), its box names that.
+    const auto shown = [&] {
+        const QUrl url = second->webBrowser1()->page()->url();
+        return url.isEmpty() ? QStringLiteral("about:blank") : url.toString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !second->webBrowser1()->page()->isLoading() && box->text() == shown(); }, PageMs))
+        << box->text().toStdString() << " / " << shown().toStdString();
+    QTest::qWait(300);
+    EXPECT_EQ(box->text(), shown());
+    EXPECT_FALSE(box->text().contains(QStringLiteral("clip.avi"))) << box->text().toStdString();
+    EXPECT_EQ(site.requestsFor("clip.avi"), 0);
+}
+
 TEST_F(Pane, TheRefusalWaitsForTheModalBoxWhichFollowsTheLogLine)
 {
     frmMain* window = openLoadedWindow();
@@ -345,6 +429,84 @@ TEST_F(Pane, TheRefusalWaitsForTheModalBoxWhichFollowsTheLogLine)
     EXPECT_EQ(site.requestsFor("youtube"), 0);
     EXPECT_EQ(window->webBrowser1()->page()->url(), QUrl(site.url()));
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// The hidden browser: Use Selected Proxy sends it to the counter page, Set Random Proxy leaves it,
+// Stop sends it to about:blank; the pane and the window do not notice any of it.
+TEST_F(Pane, TheHiddenBrowserLoadsTheCounterPageOnUseSelectedAndBlankOnStopOnly)
+{
+    LoopbackHttpServer proxy(LoopbackHttpServer::proxyAddress());
+    appContext().proxyList()->append(proxy.host(), QString::number(proxy.port()));
+    frmMain* window = openLoadedWindow();
+    WebBrowser* wb = window->wb();
+    const QString paneAt = window->webBrowser1()->LocationURL();
+    const int counterLoads = site.requestsFor("GET / ");
+
+    useEntry(window, 0);
+    EXPECT_EQ(wb->page()->requestedUrl(), QUrl(site.url()));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return wb->page()->url() == QUrl(site.url()) && !wb->page()->isLoading(); }, PageMs));
+    EXPECT_EQ(site.requestsFor("GET / "), counterLoads + 1) << "one load, by the hidden browser";
+
+    // A page of its own in the hidden browser, so that a load the random pick started would show.
+    site.setPage("/elsewhere", "<html><body>elsewhere</body></html>");
+    wb->Navigate(site.url(QStringLiteral("/elsewhere")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return wb->page()->url() == QUrl(site.url(QStringLiteral("/elsewhere"))) &&
+                   !wb->page()->isLoading();
+        },
+        PageMs));
+    window->Command5_Click();
+    EXPECT_EQ(wb->page()->requestedUrl(), QUrl(site.url(QStringLiteral("/elsewhere"))))
+        << "Set Random Proxy loads nothing";
+    EXPECT_FALSE(wb->page()->isLoading());
+
+    window->Command4_Click();
+    EXPECT_EQ(wb->page()->requestedUrl(), QUrl(QStringLiteral("about:blank")));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return wb->page()->url() == QUrl(QStringLiteral("about:blank")); }, PageMs));
+    EXPECT_EQ(site.requestsFor("GET / "), counterLoads + 1);
+    EXPECT_EQ(window->webBrowser1()->LocationURL(), paneAt) << "the pane stays where it was";
+    EXPECT_EQ(child<QLineEdit>(window, "Text1")->text(), paneAt);
+}
+
+TEST_F(Pane, AFailedLoadOfTheHiddenBrowserChangesNothing)
+{
+    LoopbackHttpServer proxy(LoopbackHttpServer::proxyAddress());
+    appContext().proxyList()->append(proxy.host(), QString::number(proxy.port()));
+    frmMain* window = openLoadedWindow();
+    // From now on the counter page cannot be reached.
+    quint16 closedPort = 0;
+    {
+        LoopbackHttpServer gone;
+        closedPort = gone.port();
+    }
+    WebAddresses::SetHosts(QStringLiteral("VeltraneTest"), QStringLiteral("127.0.0.1:%1").arg(closedPort),
+                           site.hostAndPort());
+    int failed = 0, paneFailed = 0;
+    QObject::connect(window->wb(), &WebBrowser::NavigateError, window, [&] { ++failed; });
+    QObject::connect(window->webBrowser1(), &WebBrowser::NavigateError, window, [&] { ++paneFailed; });
+
+    useEntry(window, 0);
+    const QString inUse = QStringLiteral("Current Proxy: ") + proxy.hostAndPort();
+    ASSERT_EQ(window->statusBar()->panelText(1), inUse);
+    const QStringList logBefore = logLines(window);
+    const modSystray::Balloon balloonBefore = window->tray()->balloon();
+    const bool startBefore = window->command1()->isEnabled(), stopBefore = window->command4()->isEnabled();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed > 0; }, PageMs)) << "the hidden load failed";
+    // Let every queued reaction run.
+    QTest::qWait(300);
+
+    EXPECT_EQ(paneFailed, 0);
+    EXPECT_EQ(logLines(window), logBefore);
+    EXPECT_FALSE(logLines(window).contains(QStringLiteral("=> Disable proxy..")));
+    EXPECT_TRUE(TestStores::MemoryStoreState().usesProxy());
+    EXPECT_EQ(window->statusBar()->panelText(1), inUse);
+    EXPECT_EQ(window->tray()->balloon().title, balloonBefore.title);
+    EXPECT_EQ(window->tray()->TrayTipText(), QStringLiteral("Proxy - ") + proxy.hostAndPort());
+    EXPECT_EQ(window->command1()->isEnabled(), startBefore);
+    EXPECT_EQ(window->command4()->isEnabled(), stopBefore);
 }
 
 TEST_F(Pane, StartAndRandomWaitForACompletedDocumentWhileAnErrorEnablesStartOnly)

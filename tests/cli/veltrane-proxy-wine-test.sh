@@ -8,7 +8,7 @@ source "$(dirname "$0")/tool-checks.sh"
 held() { "$wine" "$probe" | tr -d '\r'; }
 
 run 0 set 10.1.2.3:80
-[[ $out == "Proxy set to 10.1.2.3:80 (WinINet)" ]] || fail "set printed: $out"
+[[ $out == 'Proxy set to "10.1.2.3:80" (WinINet)' ]] || fail "set printed: $out"
 state=$(held)
 flags=$(sed -n 's/^flags=//p' <<<"$state")
 (( flags & 2 )) || fail "after set the proxy flag is not set: $state"

@@ -293,6 +293,30 @@ TEST_F(ProxyListFile, WriteThroughALinkReplacesTheLinkedFile)
     EXPECT_EQ(ReadAll(file("real/list.txt")), FormatProxyFile(NumberedList(2)));
 }
 
+TEST_F(ProxyListFile, WriteThroughADanglingLinkCreatesTheLinkedFile)
+{
+    fs::create_directory(file("real"));
+    fs::create_symlink("real/list.txt", file("proxy_backup.txt"));
+    ASSERT_TRUE(WriteProxyFileAtomically(file("proxy_backup.txt"), NumberedList(2)).ok);
+    EXPECT_TRUE(fs::is_symlink(file("proxy_backup.txt")));
+    EXPECT_EQ(ReadAll(file("real/list.txt")), FormatProxyFile(NumberedList(2)));
+}
+
+// Without write permission for its owner a file is read-only, for root too (whom the system lets
+// write it): the save fails and the file stays as it was. The tool's test checks the same as an
+// unprivileged owner.
+TEST_F(ProxyListFile, WriteLeavesAReadOnlyFileAlone)
+{
+    WriteRaw(file("proxy_backup.txt"), "old\r\n");
+    fs::permissions(file("proxy_backup.txt"),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto result = WriteProxyFileAtomically(file("proxy_backup.txt"), NumberedList(2));
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("read-only"), std::string::npos) << result.error;
+    EXPECT_EQ(ReadAll(file("proxy_backup.txt")), "old\r\n");
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"proxy_backup.txt"});
+}
+
 TEST_F(ProxyListFile, FailedWriteSaysWhyAndLeavesNoTrace)
 {
     // The folder does not exist: nothing can be created.

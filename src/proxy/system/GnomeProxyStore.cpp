@@ -1,6 +1,8 @@
 #include "proxy/system/GnomeProxyStore.h"
 
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,21 +71,27 @@ struct SchemaSettings
 
     bool hasKey(const char* key) const { return settings && g_settings_schema_has_key(schema.get(), key); }
 
-    // Writes one key, checking first what GSettings would abort or complain about: a key the
-    // schema lacks, a value of another type or outside the key's range. False when not accepted.
-    bool write(const char* key, GVariant* value) const
+    // Whether GSettings would take the value for the key: a key the schema has, a value of its type
+    // and inside its range (GSettings aborts or complains otherwise).
+    bool accepts(const char* key, GVariant* value) const
     {
-        g_variant_ref_sink(value);
-        bool ok = hasKey(key);
-        if (ok) {
-            GSettingsSchemaKey* schemaKey = g_settings_schema_get_key(schema.get(), key);
-            ok = g_variant_is_of_type(value, g_settings_schema_key_get_value_type(schemaKey)) &&
-                 g_settings_schema_key_range_check(schemaKey, value);
-            g_settings_schema_key_unref(schemaKey);
+        if (!hasKey(key)) {
+            return false;
         }
-        ok = ok && g_settings_set_value(settings.get(), key, value);
-        g_variant_unref(value);
+        GSettingsSchemaKey* schemaKey = g_settings_schema_get_key(schema.get(), key);
+        const bool ok = g_variant_is_of_type(value, g_settings_schema_key_get_value_type(schemaKey)) &&
+                        g_settings_schema_key_range_check(schemaKey, value);
+        g_settings_schema_key_unref(schemaKey);
         return ok;
+    }
+
+    // False when the administrator locked the key (a dconf or keyfile lock).
+    bool writable(const char* key) const { return g_settings_is_writable(settings.get(), key); }
+
+    // The key's place in the backend, e.g. "/system/proxy/http/host".
+    std::string path(const char* key) const
+    {
+        return g_settings_schema_get_path(schema.get()) + std::string(key);
     }
 
     std::string string(const char* key) const
@@ -114,15 +122,46 @@ struct SchemaSettings
     }
 };
 
+std::string backendType()
+{
+    GSettingsBackend* backend = g_settings_backend_get_default();
+    const std::string type = g_type_name(G_TYPE_FROM_INSTANCE(backend));
+    g_object_unref(backend);
+    return type;
+}
+
 // GIO falls back to a backend that keeps settings in this process only when no real one (dconf, or
 // the keyfile that GSETTINGS_BACKEND names) is there; writing to it would report success for a
 // change that no other program ever sees.
 bool persistentBackend()
 {
-    GSettingsBackend* backend = g_settings_backend_get_default();
-    const std::string type = g_type_name(G_TYPE_FROM_INSTANCE(backend));
-    g_object_unref(backend);
+    const std::string type = backendType();
     return type != "GMemorySettingsBackend" && type != "GNullSettingsBackend";
+}
+
+// GLib's keyfile backend reads a settings file it cannot parse as empty, and its next write replaces
+// the file with the keys written alone: every other setting of the user would be lost. The reason,
+// when the keyfile backend is in use and its file is there but does not load.
+std::optional<std::string> unloadableKeyfile()
+{
+    if (backendType() != "GKeyfileSettingsBackend") {
+        return std::nullopt;
+    }
+    gchar* path = g_build_filename(g_get_user_config_dir(), "glib-2.0", "settings", "keyfile", nullptr);
+    GKeyFile* keyfile = g_key_file_new();
+    GError* error = nullptr;
+    std::optional<std::string> reason;
+    if (!g_key_file_load_from_file(
+            keyfile, path,
+            static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS), &error) &&
+        !g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT)) {
+        reason = std::string("the GSettings file ") + path + " cannot be read (" + error->message +
+                 "); it is left as it is, since writing it would drop the other settings it holds";
+    }
+    g_clear_error(&error);
+    g_key_file_unref(keyfile);
+    g_free(path);
+    return reason;
 }
 
 GVariant* stringList(const std::vector<std::string>& values)
@@ -132,6 +171,54 @@ GVariant* stringList(const std::vector<std::string>& values)
         pointers.push_back(v.c_str());
     }
     return g_variant_new_strv(pointers.data(), static_cast<gssize>(pointers.size()));
+}
+
+VariantPtr owned(GVariant* value)
+{
+    return VariantPtr(g_variant_ref_sink(value), VariantUnref());
+}
+
+// One key's new value; no value puts the key back to its default.
+struct KeyChange
+{
+    std::string schema;
+    const char* key;
+    VariantPtr value;
+};
+
+int compareKeys(gconstpointer a, gconstpointer b, gpointer)
+{
+    return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+}
+
+void unrefValue(gpointer value)
+{
+    if (value != nullptr) {
+        g_variant_unref(static_cast<GVariant*>(value));
+    }
+}
+
+// Hands every change to the backend as one tree: the keyfile backend writes its file once and dconf
+// takes one change set, so the stored settings get all of the changes or none of them.
+bool writeTogether(const std::vector<KeyChange>& changes)
+{
+    GTree* tree = g_tree_new_full(compareKeys, nullptr, g_free, unrefValue);
+    for (const KeyChange& change : changes) {
+        const SchemaSettings s = SchemaSettings::open(change.schema);
+        if (!s.hasKey(change.key)) {
+            g_tree_unref(tree);
+            return false;
+        }
+        g_tree_insert(tree, g_strdup(s.path(change.key).c_str()),
+                      change.value ? g_variant_ref(change.value.get()) : nullptr);
+    }
+    GSettingsBackend* backend = g_settings_backend_get_default();
+    const bool ok = G_SETTINGS_BACKEND_GET_CLASS(backend)->write_tree(backend, tree, nullptr);
+    g_object_unref(backend);
+    g_tree_unref(tree);
+    // Other programs see the change only once it reached the backend.
+    g_settings_sync();
+    return ok;
 }
 
 // The keys apply() writes, schema by schema.
@@ -148,6 +235,69 @@ std::vector<WrittenKeys> writtenKeys()
         all.push_back({childId(child), {"host", "port"}});
     }
     return all;
+}
+
+std::string keyList(const std::vector<std::string>& keys)
+{
+    std::string out;
+    for (const std::string& key : keys) {
+        out += (out.empty() ? "" : ", ") + key;
+    }
+    return out;
+}
+
+// The keys and values for the list, each checked against its schema; nothing when one is refused.
+std::optional<std::vector<KeyChange>> changesFor(const ProxyOptionList& list, std::string& error)
+{
+    std::vector<KeyChange> changes;
+    if (!list.usesProxy()) {
+        changes.push_back({GnomeProxyStore::SchemaId, "mode", owned(g_variant_new_string("none"))});
+        return changes;
+    }
+    const std::optional<ProxyEndpoint> endpoint = ProxyEndpoint::fromServerOf(list);
+    if (!endpoint) {
+        error = "the proxy text is not a plain IPv4 address and port";
+        return std::nullopt;
+    }
+    for (const char* child : ProtocolChildren) {
+        changes.push_back({childId(child), "host", owned(g_variant_new_string(endpoint->host.c_str()))});
+        changes.push_back({childId(child), "port", owned(g_variant_new_int32(endpoint->port))});
+    }
+    if (const std::optional<std::string_view> bypass = list.proxyBypass()) {
+        const SchemaSettings proxy = SchemaSettings::open(GnomeProxyStore::SchemaId);
+        changes.push_back({GnomeProxyStore::SchemaId, "ignore-hosts",
+                           owned(stringList(WithBypassEntries(proxy.strings("ignore-hosts"), *bypass)))});
+    }
+    changes.push_back({GnomeProxyStore::SchemaId, "mode", owned(g_variant_new_string("manual"))});
+
+    std::vector<std::string> refused;
+    for (const KeyChange& change : changes) {
+        if (!SchemaSettings::open(change.schema).accepts(change.key, change.value.get())) {
+            refused.push_back(change.schema + " " + change.key);
+        }
+    }
+    if (!refused.empty()) {
+        error = "not accepted: " + keyList(refused);
+        return std::nullopt;
+    }
+    return changes;
+}
+
+// False, with the locked keys named, when the administrator locked one of them.
+bool allWritable(const std::vector<KeyChange>& changes, std::string& error)
+{
+    std::vector<std::string> locked;
+    for (const KeyChange& change : changes) {
+        if (!SchemaSettings::open(change.schema).writable(change.key)) {
+            locked.push_back(change.schema + " " + change.key);
+        }
+    }
+    if (!locked.empty()) {
+        error =
+            "not writable (locked by the administrator, or a settings folder without write permission): " +
+            keyList(locked);
+    }
+    return locked.empty();
 }
 
 } // namespace
@@ -181,6 +331,10 @@ bool GnomeProxyStore::usable()
         m_error = "GSettings has no backend that stores settings for other programs (dconf)";
         return false;
     }
+    if (const std::optional<std::string> reason = unloadableKeyfile()) {
+        m_error = *reason;
+        return false;
+    }
     return true;
 }
 
@@ -189,42 +343,18 @@ bool GnomeProxyStore::apply(const ProxyOptionList& list)
     if (!usable()) {
         return false;
     }
-    const SchemaSettings proxy = SchemaSettings::open(SchemaId);
-    std::vector<std::string> refused;
-    const auto write = [&refused](const SchemaSettings& s, const char* key, GVariant* value) {
-        if (!s.write(key, value)) {
-            refused.push_back(s.id + " " + key);
-        }
-    };
-
-    if (list.usesProxy()) {
-        const std::optional<ProxyEndpoint> endpoint = ProxyEndpoint::fromServerOf(list);
-        if (!endpoint) {
-            m_error = "the proxy text is not a plain IPv4 address and port";
-            return false;
-        }
-        // Hosts first and the mode last, so that a program that reacts to the mode finds them set.
-        for (const char* child : ProtocolChildren) {
-            const SchemaSettings protocol = SchemaSettings::open(childId(child));
-            write(protocol, "host", g_variant_new_string(endpoint->host.c_str()));
-            write(protocol, "port", g_variant_new_int32(endpoint->port));
-        }
-        if (const std::optional<std::string_view> bypass = list.proxyBypass()) {
-            write(proxy, "ignore-hosts",
-                  stringList(WithBypassEntries(proxy.strings("ignore-hosts"), *bypass)));
-        }
-        write(proxy, "mode", g_variant_new_string("manual"));
-    } else {
-        write(proxy, "mode", g_variant_new_string("none"));
+    const std::optional<std::vector<KeyChange>> changes = changesFor(list, m_error);
+    if (!changes || !allWritable(*changes, m_error)) {
+        return false;
     }
-    // Other programs see the change only once it reached the backend.
-    g_settings_sync();
-
-    if (!refused.empty()) {
-        m_error = "not accepted:";
-        for (const std::string& key : refused) {
-            m_error += (key == refused.front() ? " " : ", ") + key;
+    const Rollback back = saveForRollback();
+    if (!writeTogether(*changes)) {
+        // What this process reads may already hold the new values: it gets the old ones back.
+        if (back) {
+            back();
         }
+        m_error = "GSettings did not store the change (a full disk, or a settings file that cannot be "
+                  "written)";
         return false;
     }
     return true;
@@ -263,14 +393,8 @@ SystemProxyStore::Rollback GnomeProxyStore::saveForRollback()
     if (!usable()) {
         return {};
     }
-    // A key the user never set is kept as "at its default" (null), and reset to it on the way back.
-    struct Saved
-    {
-        std::string schema;
-        const char* key;
-        VariantPtr userValue;
-    };
-    std::vector<Saved> saved;
+    // A key the user never set is kept as "at its default" (no value), and reset to it on the way back.
+    std::vector<KeyChange> saved;
     for (const WrittenKeys& group : writtenKeys()) {
         const SchemaSettings s = SchemaSettings::open(group.schema);
         for (const char* key : group.keys) {
@@ -282,19 +406,7 @@ SystemProxyStore::Rollback GnomeProxyStore::saveForRollback()
         }
     }
     return [saved = std::move(saved)] {
-        bool ok = true;
-        for (const Saved& entry : saved) {
-            const SchemaSettings s = SchemaSettings::open(entry.schema);
-            if (!s.settings) {
-                ok = false;
-            } else if (entry.userValue) {
-                ok = g_settings_set_value(s.settings.get(), entry.key, entry.userValue.get()) && ok;
-            } else {
-                g_settings_reset(s.settings.get(), entry.key);
-            }
-        }
-        g_settings_sync();
-        return ok;
+        return writeTogether(saved);
     };
 }
 

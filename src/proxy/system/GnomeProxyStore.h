@@ -20,6 +20,9 @@ public:
     // read it; without such a backend GIO keeps settings in this process only.
     static bool available();
 
+    // All or nothing: a key the administrator locked refuses the change before anything is written,
+    // every key goes to the backend in one write, and a write the backend refused (a full disk) puts
+    // back what the store held before.
     // Set: mode 'manual', the same plain host and port for http, https and ftp, and the bypass
     // entries of the list added to the user's ignore-hosts when missing (nothing of theirs is
     // removed). Direct: mode 'none' only; hosts and ignore-hosts stay. Written through at once.

@@ -82,7 +82,141 @@ std::string entryLine(const KConfigEntry& entry)
     return entry.key + "=" + EscapeKConfigValue(entry.value);
 }
 
+// A header's parts: "[Proxy Settings][$i]" is the group "Proxy Settings" with the immutable option.
+struct Header
+{
+    std::string group;
+    bool immutable = false;
+};
+
+// The "$..." options of a bracket ("$i", "$ie"): whether they hold the letter.
+bool hasOption(std::string_view bracket, char option)
+{
+    return !bracket.empty() && bracket.front() == '$' && bracket.find(option) != std::string_view::npos;
+}
+
+Header headerOf(std::string_view body)
+{
+    std::string_view t = trimmed(body);
+    std::vector<std::string_view> parts;
+    while (!t.empty() && t.front() == '[') {
+        const std::size_t close = t.find(']');
+        if (close == std::string_view::npos) {
+            break;
+        }
+        parts.push_back(t.substr(1, close - 1));
+        t.remove_prefix(close + 1);
+    }
+    Header header;
+    if (!parts.empty() && hasOption(parts.back(), 'i')) {
+        header.immutable = true;
+        parts.pop_back();
+    }
+    for (std::string_view part : parts) {
+        header.group += (header.group.empty() ? "" : "][") + std::string(part);
+    }
+    return header;
+}
+
+// A "key[...]=value" line: the key, its options and its value; nothing for a comment, a header, a
+// line without "=" (other than a deletion) and an entry with a locale.
+struct EntryLine
+{
+    std::string key;
+    bool immutable = false;
+    bool deleted = false;
+    std::string value;
+};
+
+std::optional<EntryLine> entryOf(std::string_view body)
+{
+    if (isComment(body) || isHeader(body) || trimmed(body).empty()) {
+        return std::nullopt;
+    }
+    const std::size_t eq = body.find('=');
+    std::string_view key = trimmed(body.substr(0, eq));
+    EntryLine entry;
+    while (!key.empty() && key.back() == ']') {
+        const std::size_t open = key.rfind('[');
+        if (open == std::string_view::npos) {
+            break;
+        }
+        const std::string_view bracket = key.substr(open + 1, key.size() - open - 2);
+        if (bracket.empty() || bracket.front() != '$') {
+            return std::nullopt; // a locale: another entry
+        }
+        entry.immutable = entry.immutable || hasOption(bracket, 'i');
+        entry.deleted = entry.deleted || hasOption(bracket, 'd');
+        key = trimmed(key.substr(0, open));
+    }
+    if (key.empty() || (eq == std::string_view::npos && !entry.deleted)) {
+        return std::nullopt;
+    }
+    entry.key = std::string(key);
+    if (eq != std::string_view::npos) {
+        entry.value = UnescapeKConfigValue(trimmed(body.substr(eq + 1)));
+    }
+    return entry;
+}
+
 } // namespace
+
+std::string KConfigGroupView::lockedIn(const std::string& key) const
+{
+    if (!groupLockedIn.empty()) {
+        return groupLockedIn;
+    }
+    const auto it = keysLockedIn.find(key);
+    return it == keysLockedIn.end() ? std::string() : it->second;
+}
+
+KConfigGroupView ReadKConfigGroup(const std::vector<KConfigFile>& cascade, std::string_view group)
+{
+    KConfigGroupView view;
+    for (const KConfigFile& file : cascade) {
+        // Locks count for the files after the one that sets them: its own entries are still read.
+        const KConfigGroupView before = view;
+        bool fileImmutable = false;
+        bool seenGroup = false;
+        bool inGroup = false;
+        for (const Line& line : splitLines(file.text)) {
+            const std::string_view t = trimmed(line.body);
+            if (t == "[$i]" && !seenGroup) {
+                fileImmutable = true;
+                continue;
+            }
+            if (isHeader(line.body)) {
+                seenGroup = true;
+                const Header header = headerOf(line.body);
+                inGroup = header.group == group;
+                if (inGroup && (header.immutable || fileImmutable) && view.groupLockedIn.empty()) {
+                    view.groupLockedIn = file.path;
+                }
+                continue;
+            }
+            const std::optional<EntryLine> entry = inGroup ? entryOf(line.body) : std::nullopt;
+            if (!entry || !before.lockedIn(entry->key).empty()) {
+                continue;
+            }
+            if (entry->deleted) {
+                view.values.erase(entry->key);
+            } else {
+                view.values[entry->key] = entry->value;
+            }
+            if (entry->immutable) {
+                view.keysLockedIn.emplace(entry->key, file.path);
+            }
+        }
+        if (fileImmutable) {
+            // KConfig reads no file after an immutable one, and writes none.
+            if (view.groupLockedIn.empty()) {
+                view.groupLockedIn = file.path;
+            }
+            break;
+        }
+    }
+    return view;
+}
 
 std::string EscapeKConfigValue(std::string_view value)
 {

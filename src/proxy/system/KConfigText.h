@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,32 @@ std::string SetKConfigGroupEntries(std::string_view text, std::string_view group
 // when the group or the key is not there.
 std::optional<std::string> KConfigGroupValue(std::string_view text, std::string_view group,
                                              std::string_view key);
+
+// One file of a KConfig cascade: where it is (for messages) and its text.
+struct KConfigFile
+{
+    std::string path;
+    std::string text;
+};
+
+// One group as KDE's KConfig reads it from a cascade of files.
+struct KConfigGroupView
+{
+    std::map<std::string, std::string> values; // key -> value, unescaped
+    // Where the administrator made the whole group (or the whole file) immutable; empty when nowhere.
+    std::string groupLockedIn;
+    std::map<std::string, std::string> keysLockedIn; // key -> the file that made it immutable
+
+    // Where the key is locked, by itself or with its group; empty when it is not.
+    std::string lockedIn(const std::string& key) const;
+};
+
+// Reads a group the way KConfig does, the least important file first (the system files of
+// $XDG_CONFIG_DIRS, the last folder first, then the user's own file): a later file's value wins,
+// except where an earlier file made it immutable with "[$i]" on the key ("key[$i]=value"), on the
+// group ("[Group][$i]") or on the whole file (a "[$i]" line before its first group, after which no
+// later file is read at all). "key[$d]" deletes the key; entries with a locale ("key[de]") are others.
+KConfigGroupView ReadKConfigGroup(const std::vector<KConfigFile>& cascade, std::string_view group);
 
 // A value as KConfig stores it: backslashes, line breaks, tabs, control characters and blanks at
 // either end escaped, so that a value can never start a new line, key or group.

@@ -57,6 +57,17 @@ void ProxyStoreSet::settingsChanged()
     }
 }
 
+std::string ProxyStoreSet::lastWarning() const
+{
+    std::string warnings;
+    for (const auto& store : m_stores) {
+        if (const std::string warning = store->lastWarning(); !warning.empty()) {
+            warnings += (warnings.empty() ? "" : "; ") + store->name() + ": " + warning;
+        }
+    }
+    return warnings;
+}
+
 void ProxyStoreSet::refresh()
 {
     for (const auto& store : m_stores) {

@@ -32,6 +32,8 @@ public:
     bool isDesktopStore() const override;
     // Why the last list was refused: "name: reason", and any store that could not be put back.
     std::string lastError() const override { return m_error; }
+    // Every store's warning of the last settingsChanged(), each with the store's name.
+    std::string lastWarning() const override;
 
     const std::vector<std::unique_ptr<SystemProxyStore>>& stores() const { return m_stores; }
 

@@ -37,6 +37,9 @@ public:
     virtual bool isDesktopStore() const = 0;
     // Why the last apply() or read() failed, for a log line; empty after a success.
     virtual std::string lastError() const { return {}; }
+    // What the last settingsChanged() could not do (running programs not told), for a log line;
+    // empty when it did all.
+    virtual std::string lastWarning() const { return {}; }
 };
 
 } // namespace veltrane

@@ -1,5 +1,6 @@
 #include "proxy/system/KConfigText.h"
 
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 using veltrane::EscapeKConfigValue;
 using veltrane::KConfigEntry;
 using veltrane::KConfigGroupValue;
+using veltrane::KConfigGroupView;
+using veltrane::ReadKConfigGroup;
 using veltrane::SetKConfigGroupEntries;
 
 namespace {
@@ -124,6 +127,79 @@ TEST(KConfigText, ReadsOnlyTheKeyOfItsGroupAndTheLastLineOfIt)
     EXPECT_EQ(KConfigGroupValue(text, "Proxy Settings", "Missing"), std::nullopt);
     EXPECT_EQ(KConfigGroupValue(text, "Third", "K"), std::nullopt);
     EXPECT_EQ(KConfigGroupValue(text, "Nowhere", "K"), std::nullopt);
+}
+
+// The group across a system file and the user's, as KConfig reads it: what KDE uses and what is locked.
+TEST(KConfigCascade, ReadsTheGroupAsKConfigDoes)
+{
+    struct Case
+    {
+        const char* what;
+        const char* system;
+        const char* user;
+        std::map<std::string, std::string> values;
+        std::string groupLockedIn;
+        std::map<std::string, std::string> keysLockedIn;
+    };
+    const std::vector<Case> cases = {
+        {"the user's value wins",
+         "[Proxy Settings]\nA=sys\nB=sys\n",
+         "[Proxy Settings]\nA=user\n",
+         {{"A", "user"}, {"B", "sys"}},
+         "",
+         {}},
+        {"a locked group keeps the system's values",
+         "[Proxy Settings][$i]\nA=sys\n",
+         "[Proxy Settings]\nA=user\nC=user\n",
+         {{"A", "sys"}},
+         "sys",
+         {}},
+        {"a locked key keeps the system's value",
+         "[Proxy Settings]\nA[$i]=sys\nB=sys\n",
+         "[Proxy Settings]\nA=user\nB=user\n",
+         {{"A", "sys"}, {"B", "user"}},
+         "",
+         {{"A", "sys"}}},
+        {"an immutable file ends the cascade",
+         "[$i]\n[Other]\nX=1\n",
+         "[Proxy Settings]\nA=user\n",
+         {},
+         "sys",
+         {}},
+        {"a \"[$i]\" after a group is no file lock",
+         "[Other]\n[$i]\n",
+         "[Proxy Settings]\nA=user\n",
+         {{"A", "user"}},
+         "",
+         {}},
+        {"a lock in the user's own file", "", "[Proxy Settings][$i]\nA=user\n", {{"A", "user"}}, "user", {}},
+        {"a locked key of the user's file",
+         "",
+         "[Proxy Settings]\nA[$i]=user\n",
+         {{"A", "user"}},
+         "",
+         {{"A", "user"}}},
+        {"a lock of another group",
+         "[Other][$i]\nA=other\n",
+         "[Proxy Settings]\nA=user\n",
+         {{"A", "user"}},
+         "",
+         {}},
+        {"a deletion and a locale entry",
+         "[Proxy Settings]\nA=sys\nB=sys\n",
+         "[Proxy Settings]\nA[$d]\nB[de]=german\n",
+         {{"B", "sys"}},
+         "",
+         {}},
+        {"escapes and blanks", "", "[Proxy Settings]\n  A = \\sx\\ty \n", {{"A", " x\ty"}}, "", {}},
+    };
+    for (const Case& c : cases) {
+        const KConfigGroupView view =
+            ReadKConfigGroup({{"sys", c.system}, {"user", c.user}}, "Proxy Settings");
+        EXPECT_EQ(view.values, c.values) << c.what;
+        EXPECT_EQ(view.groupLockedIn, c.groupLockedIn) << c.what;
+        EXPECT_EQ(view.keysLockedIn, c.keysLockedIn) << c.what;
+    }
 }
 
 } // namespace

@@ -1,0 +1,207 @@
+#include "cli/ImportCommand.h"
+
+#include "cli/ProgramListFile.h"
+#include "import/ImportPlan.h"
+#include "import/ProxyScanner.h"
+#include "import/SourceScan.h"
+#include "proxy/AtomicFile.h"
+#include "proxy/InstanceLock.h"
+#include "proxy/ProxyList.h"
+#include "proxy/ProxyListFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+namespace veltrane {
+
+namespace {
+
+using import::ImportPlan;
+using import::ScanResult;
+using import::SourceScan;
+
+// Lines not taken that are printed one by one; the rest are counted by reason.
+constexpr std::size_t PrintedLines = 20;
+
+enum ImportStatus : int { Added = 0, NothingAdded = 1, UsageError = 2 };
+
+struct ImportLine
+{
+    std::vector<std::string> files;
+    std::optional<std::string> to;
+    bool dryRun = false;
+};
+
+std::string Quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text)
+        out += std::iscntrl(static_cast<unsigned char>(c)) ? '?' : c;
+    return out + "\"";
+}
+
+int Usage(const std::string& problem, std::ostream& err)
+{
+    err << "veltrane-proxy: " << problem << "\nTry: veltrane-proxy --help\n";
+    return UsageError;
+}
+
+std::optional<ImportLine> Parse(const std::vector<std::string>& operands, std::ostream& err)
+{
+    ImportLine line;
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+        const std::string& a = operands[i];
+        if (a == "--dry-run") {
+            line.dryRun = true;
+        } else if (a == "--to" || a.rfind("--to=", 0) == 0) {
+            if (a == "--to" && i + 1 == operands.size()) {
+                Usage("--to needs a list file", err);
+                return std::nullopt;
+            }
+            line.to = a == "--to" ? operands[++i] : a.substr(5);
+        } else if (a.size() > 1 && a[0] == '-') {
+            Usage("unknown option " + Quoted(a) + " for import", err);
+            return std::nullopt;
+        } else {
+            line.files.push_back(a);
+        }
+    }
+    if (line.files.empty()) {
+        Usage("import needs at least one FILE to read proxies from", err);
+        return std::nullopt;
+    }
+    return line;
+}
+
+// The line end the list file already uses (CR LF, CR or LF); CR LF for a file without one.
+std::string LineEndOf(const std::string& content)
+{
+    const std::size_t at = content.find_first_of("\r\n");
+    if (at == std::string::npos)
+        return "\r\n";
+    if (content[at] == '\n')
+        return "\n";
+    return at + 1 < content.size() && content[at + 1] == '\n' ? "\r\n" : "\r";
+}
+
+void PrintScan(const ScanResult& scan, const ImportPlan& plan, const std::vector<std::string>& files,
+               std::ostream& out)
+{
+    out << "Found " << plan.found << (plan.found == 1 ? " proxy" : " proxies") << ": " << plan.inList
+        << " already in the list, " << plan.repeated << " repeated in the text, " << plan.added.size()
+        << " new\n";
+    if (plan.withLogin > 0)
+        out << plan.withLogin << " came with a login (user name and password), which is not used\n";
+    if (scan.notTakenTotal == 0)
+        return;
+    out << "Lines not taken: " << scan.notTakenTotal << "\n";
+    for (std::size_t r = 0; r < scan.reasonCounts.size(); ++r) {
+        if (scan.reasonCounts[r] > 0)
+            out << "  " << import::ReasonText(static_cast<import::NotTakenReason>(r)) << ": "
+                << scan.reasonCounts[r] << "\n";
+    }
+    for (std::size_t i = 0; i < scan.notTaken.size() && i < PrintedLines; ++i) {
+        const import::NotTakenLine& line = scan.notTaken[i];
+        out << "  " << files[line.source] << ":" << line.lineNumber << ": " << import::ReasonText(line.reason)
+            << ": " << line.text << "\n";
+    }
+    if (scan.notTakenTotal > PrintedLines)
+        out << "  (" << scan.notTakenTotal - PrintedLines << " more not shown)\n";
+}
+
+// Appends the new entries to the list file's own bytes, in its line ends, and replaces it.
+AtomicWriteResult Append(const std::filesystem::path& listFile, const std::string& content,
+                         const ImportPlan& plan)
+{
+    const std::string end = LineEndOf(content);
+    std::string added;
+    if (!content.empty() && content.back() != '\n' && content.back() != '\r')
+        added += end;
+    for (const import::FoundProxy& entry : plan.added)
+        added += entry.proxyText() + end;
+    return ReplaceFileAtomically(listFile, [&](const std::function<bool(std::string_view)>& sink) {
+        return sink(content) && sink(added);
+    });
+}
+
+} // namespace
+
+std::string ImportCommandHelp()
+{
+    return "  import FILE... [--to LIST] [--dry-run]\n"
+           "                    find every proxy (IPv4 address and port) in the files: web\n"
+           "                    pages, CSV, JSON, address:port or address port lines; print\n"
+           "                    what was found and why other lines were not taken; add the\n"
+           "                    new ones to LIST (default: Veltrane's own list, which is\n"
+           "                    refused while Veltrane runs); --dry-run changes nothing\n";
+}
+
+int RunImportCommand(const std::vector<std::string>& operands, std::ostream& out, std::ostream& err)
+{
+    const std::optional<ImportLine> line = Parse(operands, err);
+    if (!line)
+        return UsageError;
+
+    ScanResult scan;
+    for (std::size_t i = 0; i < line->files.size(); ++i) {
+        SourceScan one = import::ScanFile(PathFromUtf8(line->files[i]), static_cast<std::uint32_t>(i));
+        if (one.status != import::SourceStatus::Scanned) {
+            err << "veltrane-proxy: " << import::SourceProblem(one, line->files[i]) << "\n";
+            return UsageError;
+        }
+        import::MergeScans(scan, std::move(one.result), import::ProxyScanner::DefaultKeptLines);
+    }
+
+    const std::filesystem::path listFile =
+        line->to ? PathFromUtf8(*line->to) : ProgramListFile(RunningProgramFolder());
+    std::string content;
+    const modFunctions::ReadResult read = modFunctions::ReadWholeFile(listFile, content);
+    if (read.status == modFunctions::ReadStatus::Unreadable) {
+        err << "veltrane-proxy: cannot read the proxy list " << Quoted(Utf8Of(listFile)) << ": " << read.error
+            << "\n";
+        return UsageError;
+    }
+    // A list file of LF lines (written by another tool) is judged line by line too.
+    ProxyList list;
+    std::string lines = content;
+    if (LineEndOf(content) == "\n")
+        std::replace(lines.begin(), lines.end(), '\n', '\r');
+    modFunctions::AppendProxyLines(lines, list);
+    const ImportPlan plan = import::PlanImport(scan, list);
+    PrintScan(scan, plan, line->files, out);
+
+    if (plan.found == 0) {
+        err << "veltrane-proxy: no proxy found\n";
+        return NothingAdded;
+    }
+    if (plan.added.empty()) {
+        out << "Nothing to add to " << Utf8Of(listFile) << "\n";
+        return NothingAdded;
+    }
+    const std::size_t count = plan.added.size();
+    const std::string proxies = count == 1 ? " proxy" : " proxies";
+    if (line->dryRun) {
+        out << "Would add " << count << proxies << " to " << Utf8Of(listFile)
+            << " (dry run: nothing changed)\n";
+        return Added;
+    }
+    // The window saves its own list when it ends: what was added here would be lost then.
+    if (InstanceLock::HeldByAnother(InstanceLock::For(listFile))) {
+        err << "veltrane-proxy: Veltrane is running and owns the list " << Quoted(Utf8Of(listFile))
+            << "; it saves its own list when it ends, which would undo this import. Import from its "
+               "window instead (File menu, Import Proxies...), or give another list with --to\n";
+        return NothingAdded;
+    }
+    const AtomicWriteResult written = Append(listFile, content, plan);
+    if (!written.ok) {
+        err << "veltrane-proxy: the list was not changed: " << written.error << "\n";
+        return NothingAdded;
+    }
+    out << "Added " << count << proxies << " to " << Utf8Of(listFile) << "\n";
+    return Added;
+}
+
+} // namespace veltrane

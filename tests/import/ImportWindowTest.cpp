@@ -1,0 +1,251 @@
+// "Import Proxies..." in the window: the menus, the preview's counts against the list, Add, Cancel,
+// the clipboard, refusals, and the window closing while a scan runs.
+#include "../app/MainWindowFixture.h"
+
+#include "app/CommonDialog.h"
+#include "app/frmImport.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class ImportWindow : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        CommonDialog::setHandler([this](const CommonDialog&) { return nextFileName; });
+        window = openWindow();
+    }
+
+    void TearDown() override
+    {
+        CommonDialog::setHandler({});
+        MainWindowFixture::TearDown();
+    }
+
+    ProxyListModel* list() const { return context->proxyList(); }
+
+    QStringList entries() const
+    {
+        QStringList texts;
+        for (int row = 0; row < list()->count(); ++row)
+            texts << list()->proxyText(row);
+        return texts;
+    }
+
+    QString writeFile(const char* name, const QByteArray& content)
+    {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    frmImport* openImport(const char* item = "mnuImport")
+    {
+        action(window, item)->trigger();
+        auto* dialog = window->findChild<frmImport*>(QStringLiteral("frmImport"));
+        EXPECT_NE(dialog, nullptr);
+        if (dialog) {
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_TRUE(dialog->isModal());
+        }
+        return dialog;
+    }
+
+    // Clicks a source button and waits for the scan to end (bounded).
+    static void scanWith(frmImport* dialog, const char* button)
+    {
+        QSignalSpy ended(dialog, &frmImport::scanEnded);
+        child<QPushButton>(dialog, button)->click();
+        ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
+    }
+
+    static QString text(const frmImport* dialog, const char* label)
+    {
+        return child<QLabel>(dialog, label)->text();
+    }
+
+    static QStringList notTaken(const frmImport* dialog)
+    {
+        QStringList lines;
+        const auto* box = child<QListWidget>(dialog, "lstNotTaken");
+        for (int i = 0; i < box->count(); ++i)
+            lines << box->item(i)->text();
+        return lines;
+    }
+
+    frmMain* window = nullptr;
+    QString nextFileName;
+};
+
+const QByteArray Page = "<table>\r\n<tr><td>10.1.2.3</td><td>8080</td></tr>\r\n"
+                        "<tr><td>Version 1.2.3.4</td></tr>\r\n"
+                        "http://user:pw@10.1.2.4:3128/\r\n10.1.2.4:81\r\n10.1.2.5:80\r\n";
+
+TEST_F(ImportWindow, BothMenusHaveTheItem)
+{
+    const QList<QAction*> file = window->mnuFile()->actions();
+    const qsizetype load = file.indexOf(action(window, "mnuLoadProxy"));
+    ASSERT_GE(load, 0);
+    EXPECT_EQ(file.value(load + 1), action(window, "mnuImport"));
+    EXPECT_EQ(action(window, "mnuImport")->text(), QStringLiteral("Import Proxies\u2026"));
+    EXPECT_TRUE(window->mnuListview()->actions().contains(action(window, "mnuListImport")));
+}
+
+TEST_F(ImportWindow, PreviewCountsAgainstTheListThenAddAppendsTheNewInOrder)
+{
+    list()->append(QStringLiteral("10.1.2.5"), QStringLiteral("9999"));
+    nextFileName = writeFile("page.html", Page);
+    frmImport* dialog = openImport();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(child<QPushButton>(dialog, "cmdAdd")->isEnabled());
+    scanWith(dialog, "cmdFromFile");
+
+    EXPECT_EQ(text(dialog, "lblFound"), QStringLiteral("4"));
+    EXPECT_EQ(text(dialog, "lblInList"), QStringLiteral("1"));
+    EXPECT_EQ(text(dialog, "lblRepeated"), QStringLiteral("1"));
+    EXPECT_EQ(text(dialog, "lblNew"), QStringLiteral("2"));
+    EXPECT_TRUE(child<QLabel>(dialog, "lblLogins")->isVisibleTo(dialog));
+    EXPECT_EQ(text(dialog, "lblLogins"),
+              QStringLiteral("1 came with a login (user name and password); logins are not used."));
+    EXPECT_EQ(text(dialog, "lblNotTaken"), QStringLiteral("Lines not taken: 2"));
+    EXPECT_EQ(notTaken(dialog),
+              (QStringList{QStringLiteral("Line 1: not an address - <table>"),
+                           QStringLiteral("Line 3: no port - <tr><td>Version 1.2.3.4</td></tr>")}));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("10.1.2.5:9999")}) << "nothing changes before Add";
+
+    QPointer<frmImport> guard(dialog);
+    child<QPushButton>(dialog, "cmdAdd")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull()) << "the dialog closes and is freed";
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("10.1.2.5:9999"), QStringLiteral("10.1.2.3:8080"),
+                                      QStringLiteral("10.1.2.4:3128")}));
+    EXPECT_TRUE(
+        window->log()->lines().contains(QStringLiteral("=> Proxies imported from page.html: 2 added..")));
+    EXPECT_EQ(window->statusBar()->panelText(2), QStringLiteral("Proxies: 3"));
+    EXPECT_TRUE(action(window, "mnuSetRandom")->isEnabled());
+}
+
+TEST_F(ImportWindow, CancelChangesNothing)
+{
+    nextFileName = writeFile("page.html", Page);
+    frmImport* dialog = openImport("mnuListImport");
+    ASSERT_NE(dialog, nullptr);
+    scanWith(dialog, "cmdFromFile");
+    EXPECT_TRUE(child<QPushButton>(dialog, "cmdAdd")->isEnabled());
+    const QStringList logBefore = window->log()->lines();
+    QPointer<frmImport> guard(dialog);
+    child<QPushButton>(dialog, "cmdCancel")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_EQ(window->log()->lines(), logBefore);
+    EXPECT_EQ(window->statusBar()->panelText(2), QStringLiteral("Proxies: 0"));
+}
+
+TEST_F(ImportWindow, FromTheClipboard)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("ip;port\n10.1.2.7;8080\n10.1.2.8;0\n"));
+    frmImport* dialog = openImport();
+    ASSERT_NE(dialog, nullptr);
+    scanWith(dialog, "cmdFromClipboard");
+    EXPECT_EQ(text(dialog, "lblFound"), QStringLiteral("1"));
+    EXPECT_EQ(text(dialog, "lblNew"), QStringLiteral("1"));
+    EXPECT_EQ(notTaken(dialog),
+              (QStringList{QStringLiteral("Line 1: column header - ip;port"),
+                           QStringLiteral("Line 3: port out of range (1 to 65535) - 10.1.2.8;0")}));
+    child<QPushButton>(dialog, "cmdAdd")->click();
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("10.1.2.7:8080")});
+    EXPECT_TRUE(
+        window->log()->lines().contains(QStringLiteral("=> Proxies imported from the clipboard: 1 added..")));
+}
+
+TEST_F(ImportWindow, ABinaryFileIsRefusedAndNothingIsFoundAddsNothing)
+{
+    QByteArray binary("10.1.2.3:80\n");
+    binary.append(64, '\0');
+    nextFileName = writeFile("image.png", binary);
+    frmImport* dialog = openImport();
+    ASSERT_NE(dialog, nullptr);
+    scanWith(dialog, "cmdFromFile");
+    EXPECT_EQ(text(dialog, "lblSource"),
+              QStringLiteral("\"image.png\" is not a text file (it holds NUL bytes); UTF-16 text needs its "
+                             "byte-order mark."));
+    EXPECT_FALSE(child<QPushButton>(dialog, "cmdAdd")->isEnabled());
+
+    nextFileName = writeFile("words.txt", "nothing to see\n12:30\n");
+    scanWith(dialog, "cmdFromFile");
+    EXPECT_EQ(text(dialog, "lblFound"), QStringLiteral("0"));
+    EXPECT_FALSE(child<QPushButton>(dialog, "cmdAdd")->isEnabled());
+    dialog->reject();
+    EXPECT_TRUE(entries().isEmpty());
+}
+
+TEST_F(ImportWindow, OnlyTheFirstLinesNotTakenAreListedWithTheTotal)
+{
+    QByteArray many;
+    for (int i = 0; i < 300; ++i)
+        many += "no proxy here\n";
+    many += "10.1.2.3:80\n";
+    nextFileName = writeFile("many.txt", many);
+    frmImport* dialog = openImport();
+    ASSERT_NE(dialog, nullptr);
+    scanWith(dialog, "cmdFromFile");
+    EXPECT_EQ(text(dialog, "lblNotTaken"), QStringLiteral("Lines not taken: 300 (the first 200 are shown)"));
+    EXPECT_EQ(notTaken(dialog).size(), frmImport::ShownLines);
+    dialog->reject();
+}
+
+// A large input is read off the window's thread: the window keeps handling events while it runs,
+// and closing the window (or cancelling) during the scan ends the dialog once, without a crash.
+TEST_F(ImportWindow, ClosingDuringALongScan)
+{
+    QByteArray block;
+    for (int i = 0; i < 20000; ++i)
+        block += "<tr><td>10.1." + QByteArray::number(1 + i / 250 % 250) + "." +
+                 QByteArray::number(1 + i % 250) + ":8080</td></tr>\n";
+    QByteArray big;
+    while (big.size() < 64 * 1024 * 1024)
+        big += block;
+    nextFileName = writeFile("big.html", big);
+
+    // Cancel while the scan runs: the dialog ends at once as a refusal.
+    QPointer<frmImport> cancelled = openImport();
+    ASSERT_FALSE(cancelled.isNull());
+    child<QPushButton>(cancelled.data(), "cmdFromFile")->click();
+    EXPECT_TRUE(cancelled->isScanning());
+    child<QPushButton>(cancelled.data(), "cmdCancel")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(cancelled.isNull());
+    EXPECT_TRUE(entries().isEmpty());
+
+    frmImport* dialog = openImport();
+    ASSERT_NE(dialog, nullptr);
+    child<QPushButton>(dialog, "cmdFromFile")->click();
+    EXPECT_TRUE(dialog->isScanning());
+    EXPECT_TRUE(child<QProgressBar>(dialog, "prgScan")->isVisibleTo(dialog));
+    // The window's thread is free: a posted event runs while the scan goes on.
+    bool ran = false;
+    QTimer::singleShot(0, window, [&] { ran = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(ran, 20000);
+
+    QPointer<frmImport> guard(dialog);
+    window->closeQuietly();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(entries().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+// The scanner over inputs of every shape: the exact proxies found and the exact reasons for the rest.
+#include "import/ProxyScanner.h"
+#include "proxy/IsValidProxy.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace veltrane::import {
+namespace {
+
+struct Outcome
+{
+    std::vector<std::string> entries;
+    std::vector<std::string> notTaken; // "line: reason"
+    std::uint64_t found = 0;
+    std::uint64_t repeated = 0;
+    std::uint64_t withLogin = 0;
+};
+
+Outcome Describe(const ScanResult& result)
+{
+    Outcome out;
+    for (const FoundProxy& entry : result.entries) {
+        out.entries.push_back(entry.proxyText());
+        EXPECT_TRUE(modFunctions::IsValidProxy(entry.proxyText())) << entry.proxyText();
+    }
+    for (const NotTakenLine& line : result.notTaken)
+        out.notTaken.push_back(std::to_string(line.lineNumber) + ": " + std::string(ReasonText(line.reason)));
+    out.found = result.found;
+    out.repeated = result.repeated;
+    out.withLogin = result.withLogin;
+    return out;
+}
+
+// Feeds the text in pieces of `piece` bytes (0: whole).
+Outcome Scan(const std::string& text, std::size_t piece = 0)
+{
+    ProxyScanner scanner;
+    scanner.beginSource(0);
+    if (piece == 0) {
+        scanner.feed(text);
+    } else {
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            scanner.feed(std::string_view(text).substr(at, piece));
+    }
+    scanner.endSource();
+    return Describe(scanner.result());
+}
+
+struct Case
+{
+    const char* name;
+    std::string text;
+    std::vector<std::string> entries;
+    std::vector<std::string> notTaken;
+    std::uint64_t withLogin = 0;
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const std::string NoPort = "no port";
+const std::string NotAddress = "not an address";
+
+std::vector<Case> Cases()
+{
+    return {
+        {"plain lines",
+         "10.1.2.3:80\r\n10.1.2.4:8080\n10.1.2.5:3128\r10.1.2.6:1",
+         {"10.1.2.3:80", "10.1.2.4:8080", "10.1.2.5:3128", "10.1.2.6:1"},
+         {}},
+        {"inside markup",
+         "<tr><td>10.1.2.3:80</td><td>US</td></tr>\n<p>see <a href=\"x\">10.1.2.4:8080</a>.</p>",
+         {"10.1.2.3:80", "10.1.2.4:8080"},
+         {}},
+        {"markup columns",
+         "<td>10.1.2.3</td><td>8080</td><td>US</td>\n<td>10.1.2.4</td>\n<td>3128</td>",
+         {"10.1.2.3:8080"},
+         {"2: " + NoPort, "3: " + NotAddress}},
+        {"URLs",
+         "http://10.1.2.3:8080/path\nsocks5://10.1.2.4:1080\n",
+         {"10.1.2.3:8080", "10.1.2.4:1080"},
+         {}},
+        {"URL with a login",
+         "http://user:secret@10.1.2.3:8080/\nuser:pw@10.1.2.4:80",
+         {"10.1.2.3:8080", "10.1.2.4:80"},
+         {},
+         2},
+        {"login after the port", "1.2.3.4:80:user:pass\n1.2.3.5:81:99", {"1.2.3.4:80", "1.2.3.5:81"}, {}, 1},
+        {"blank and tab columns",
+         "10.1.2.3 8080\n10.1.2.4\t3128\tUS\n10.1.2.5   80  elite",
+         {"10.1.2.3:8080", "10.1.2.4:3128", "10.1.2.5:80"},
+         {}},
+        {"proxychains",
+         "[ProxyList]\nhttp 10.1.2.3 8080\nsocks5\t10.1.2.4 1080 user pass\n",
+         {"10.1.2.3:8080", "10.1.2.4:1080"},
+         {"1: " + NotAddress},
+         1},
+        {"CSV with a header",
+         "ip,port,country\n10.1.2.3,8080,US\n\"10.1.2.4\",\"3128\",DE\n",
+         {"10.1.2.3:8080", "10.1.2.4:3128"},
+         {"1: column header"}},
+        {"CSV columns in another order",
+         "Port;Country;IP Address\n8080;US;10.1.2.3\n3128;DE;10.1.2.4",
+         {"10.1.2.3:8080", "10.1.2.4:3128"},
+         {"1: column header"}},
+        {"TSV with a host column",
+         "HOST\tPORT\n10.1.2.3\t8080\n10.1.2.4\t0\n",
+         {"10.1.2.3:8080"},
+         {"1: column header", "3: port out of range (1 to 65535)"}},
+        {"JSON with numbers as strings",
+         "[{\"port\": \"8080\", \"ip\": \"10.1.2.3\"}, {\"IP\": \"10.1.2.4\", \"Port\": 3128}]",
+         {"10.1.2.3:8080", "10.1.2.4:3128"},
+         {}},
+        {"JSON over many lines",
+         "[\n  {\n    \"host\": \"10.1.2.3\",\n    \"country\": \"US\",\n    \"port\": 8080\n  },\n  {\n    "
+         "\"ip\": \"10.1.2.4\"\n  }\n]",
+         {"10.1.2.3:8080"},
+         {"4: " + NotAddress, "8: " + NoPort}},
+        {"JSON with joined texts",
+         "{\"proxies\": [\"10.1.2.3:8080\", \"10.1.2.4:3128\"]}",
+         {"10.1.2.3:8080", "10.1.2.4:3128"},
+         {}},
+        {"five parts", "1.2.3.4.5:80", {}, {"1: not an IPv4 address (more than four parts)"}},
+        {"leading zeros",
+         "01.2.3.4:8080\n1.2.3.5:080\n010.001.002.003:00080",
+         {"1.2.3.4:8080", "1.2.3.5:80", "10.1.2.3:80"},
+         {}},
+        {"glued to words", "proxy1.2.3.4:8080HTTP\nUS10.1.2.3:80elite", {"1.2.3.4:8080", "10.1.2.3:80"}, {}},
+        {"glued to digits",
+         "91.2.3.4:80 is not 1.2.3.4:80\n5.1.2.3.4:80",
+         {"91.2.3.4:80", "1.2.3.4:80"},
+         {"2: not an IPv4 address (more than four parts)"}},
+        {"a version without a port",
+         "Version 1.2.3.4 released\nv1.2.3.4",
+         {},
+         {"1: " + NoPort, "2: " + NoPort}},
+        {"a time", "Meet at 12:30\n10.1.2.3 12:30", {}, {"1: " + NotAddress, "2: " + NoPort}},
+        {"IPv6",
+         "2001:db8::1\n[2001:db8::2]:8080\n::ffff:10.1.2.3:80\nfe80:0:0:0:0:0:0:1",
+         {},
+         {"1: an IPv6 address (the list holds IPv4 addresses only)",
+          "2: an IPv6 address (the list holds IPv4 addresses only)",
+          "3: an IPv6 address (the list holds IPv4 addresses only)",
+          "4: an IPv6 address (the list holds IPv4 addresses only)"}},
+        {"ports with signs",
+         "1.2.3.4:+80\n1.2.3.4:-80\n1.2.3.4 -80",
+         {},
+         {"1: port is not a plain number", "2: port is not a plain number", "3: port is not a plain number"}},
+        {"address parts out of range",
+         "256.1.2.3:80\n0.1.2.3:80\n1.2.3.1000:80\n10.0.0.1:80",
+         {},
+         {"1: address part out of range (1 to 255)", "2: address part out of range (1 to 255)",
+          "3: address part out of range (1 to 255)", "4: address part out of range (1 to 255)"}},
+        {"ports out of range",
+         "1.2.3.4:0\n1.2.3.4:65536\n1.2.3.4:123456\n1.2.3.4:65535",
+         {"1.2.3.4:65535"},
+         {"1: port out of range (1 to 65535)", "2: port out of range (1 to 65535)",
+          "3: port out of range (1 to 65535)"}},
+        {"a host name",
+         "proxy.1.2.3.4.example.com:80\n1.2.3.4.example.com:8080",
+         {},
+         {"1: part of a host name, not an address", "2: part of a host name, not an address"}},
+        {"a port with a fraction", "1.2.3.4:80.5", {}, {"1: port is not a plain number"}},
+        {"a date after the address", "10.1.2.3 2024-01-01", {}, {"1: " + NoPort}},
+        {"blank and punctuation lines say nothing", "\n   \n--- ;;\n10.1.2.3:80\n", {"10.1.2.3:80"}, {}},
+        {"the best reason of a line",
+         "0.1.2.3:80 and 1.2.3.4",
+         {},
+         {"1: address part out of range (1 to 255)"}},
+        {"a taken line reports nothing else", "0.1.2.3:80 10.1.2.3:80", {"10.1.2.3:80"}, {}},
+    };
+}
+
+class ScannerTable : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(ScannerTable, FindsExactlyTheseProxiesAndReasons)
+{
+    const Case& c = GetParam();
+    const Outcome whole = Scan(c.text);
+    EXPECT_EQ(whole.entries, c.entries);
+    EXPECT_EQ(whole.notTaken, c.notTaken);
+    EXPECT_EQ(whole.withLogin, c.withLogin);
+    // The pieces the text comes in change nothing.
+    for (const std::size_t piece : {1u, 2u, 7u}) {
+        const Outcome pieces = Scan(c.text, piece);
+        EXPECT_EQ(pieces.entries, c.entries) << "pieces of " << piece;
+        EXPECT_EQ(pieces.notTaken, c.notTaken) << "pieces of " << piece;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScannerTable, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+TEST(ProxyScanner, RepeatedAddressesKeepTheFirstPort)
+{
+    const Outcome out = Scan("10.1.2.3:80\n10.1.2.3:8080\n10.1.2.4:80\n10.1.2.3:80\n");
+    EXPECT_EQ(out.entries, (std::vector<std::string>{"10.1.2.3:80", "10.1.2.4:80"}));
+    EXPECT_EQ(out.found, 4u);
+    EXPECT_EQ(out.repeated, 2u);
+}
+
+// A page on one line, far longer than the scanner keeps, in pieces of several sizes: every proxy is
+// found, and none twice.
+TEST(ProxyScanner, OneLongLineInAnyPieces)
+{
+    std::string page;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40000; ++i) {
+        const std::string proxy = "10." + std::to_string(1 + i / 60000) + "." +
+                                  std::to_string(1 + (i / 250) % 250) + "." + std::to_string(1 + i % 250) +
+                                  ":" + std::to_string(1000 + i % 50000);
+        page += "<td class=\"v1.2\">" + proxy + "</td><td>12.5</td>";
+        expected.push_back(proxy);
+    }
+    for (const std::size_t piece :
+         {std::size_t{0}, std::size_t{4093}, std::size_t{65536}, std::size_t{1} << 20}) {
+        const Outcome out = Scan(page, piece);
+        EXPECT_EQ(out.entries, expected) << "pieces of " << piece;
+        EXPECT_EQ(out.found, expected.size());
+        EXPECT_TRUE(out.notTaken.empty());
+    }
+}
+
+TEST(ProxyScanner, LinesNotTakenAreKeptUpToTheLimitAndAllCounted)
+{
+    ProxyScanner scanner(3);
+    scanner.beginSource(0);
+    for (int i = 0; i < 10; ++i)
+        scanner.feed("nothing here\n");
+    scanner.feed("1.2.3.4\n");
+    scanner.endSource();
+    const ScanResult& result = scanner.result();
+    EXPECT_EQ(result.notTaken.size(), 3u);
+    EXPECT_EQ(result.notTakenTotal, 11u);
+    EXPECT_EQ(result.reasonCounts[static_cast<std::size_t>(NotTakenReason::NotAnAddress)], 10u);
+    EXPECT_EQ(result.reasonCounts[static_cast<std::size_t>(NotTakenReason::NoPort)], 1u);
+    EXPECT_EQ(result.notTaken[0].text, "nothing here");
+    EXPECT_EQ(result.lines, 11u);
+}
+
+} // namespace
+} // namespace veltrane::import

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# veltrane-proxy import, run as a user runs it: what it prints, its exit status, and the list file
+# on disk afterwards. Argument: the tool.
+set -u
+tool=$1
+launch=()
+source "$(dirname "$0")/../cli/tool-checks.sh"
+
+printf '<table>\n<tr><td>10.1.2.3</td><td>8080</td></tr>\n<tr><td>Version 1.2.3.4</td></tr>\n' >page.html
+printf 'http://user:pw@10.1.2.4:3128/\n10.1.2.3:81\n10.1.2.5:80\n' >>page.html
+
+# Usage errors and inputs that cannot be read: status 2, the list untouched.
+run 2 import
+[[ $err == *"import needs at least one FILE"* ]] || fail "no file: $err"
+run 2 import --bogus page.html
+[[ $err == *'unknown option "--bogus" for import'* ]] || fail "unknown option: $err"
+run 2 import page.html --to
+[[ $err == *"--to needs a list file"* ]] || fail "--to without a value: $err"
+run 2 import none.html --to list.txt
+[[ $err == *'there is no file "none.html"'* ]] || fail "missing file: $err"
+printf '10.1.2.3:80\n\0\0\0\0' >binary.bin
+run 2 import binary.bin --to list.txt
+[[ $err == *'"binary.bin" is not a text file (it holds NUL bytes)'* ]] || fail "binary file: $err"
+[[ ! -e list.txt ]] || fail "a refused import created the list"
+
+# Nothing found: status 1.
+printf 'no proxies here\n12:30\n' >empty.txt
+run 1 import empty.txt --to list.txt
+[[ $err == *"no proxy found"* ]] || fail "nothing found: $err"
+[[ $out == *"Lines not taken: 2"* ]] || fail "nothing found printed: $out"
+
+# --dry-run prints what would happen and leaves the file as it was, byte for byte.
+printf '10.1.2.5:9999\r\n' >list.txt
+cp list.txt before.txt
+run 0 import page.html --to list.txt --dry-run
+[[ $out == *"Found 4 proxies: 1 already in the list, 1 repeated in the text, 2 new"* ]] || fail "counts: $out"
+[[ $out == *"1 came with a login"* ]] || fail "login count: $out"
+[[ $out == *"page.html:3: no port: <tr><td>Version 1.2.3.4</td></tr>"* ]] || fail "reason line: $out"
+[[ $out == *"Would add 2 proxies to list.txt (dry run: nothing changed)"* ]] || fail "dry run: $out"
+cmp -s list.txt before.txt || fail "--dry-run changed the list"
+
+# The new entries are appended in the order found, in the file's own line ends; the file is replaced
+# (a new inode: a reader never sees half of it) and keeps its mode.
+chmod 640 list.txt
+ln list.txt old-link.txt
+run 0 import page.html --to list.txt
+[[ $out == *"Added 2 proxies to list.txt"* ]] || fail "added: $out"
+[[ $(cat list.txt) == $'10.1.2.5:9999\r\n10.1.2.3:8080\r\n10.1.2.4:3128\r' ]] || fail "list after import: $(od -c list.txt)"
+cmp -s old-link.txt before.txt || fail "the old file was changed in place instead of replaced"
+[[ $(stat -c %a list.txt) == 640 ]] || fail "mode after import: $(stat -c %a list.txt)"
+run 1 import page.html --to list.txt
+[[ $out == *"Nothing to add to list.txt"* ]] || fail "second import: $out"
+
+# A list with LF lines and no line end at its end stays in LF.
+printf '10.9.9.9:80\n10.9.9.8:80' >lf.txt
+run 0 import page.html --to lf.txt
+[[ $(cat lf.txt; echo x) == $'10.9.9.9:80\n10.9.9.8:80\n10.1.2.3:8080\n10.1.2.4:3128\n10.1.2.5:80\nx' ]] ||
+    fail "LF list after import: $(od -c lf.txt)"
+
+# Veltrane's own list (beside the program here) while a Veltrane holds its lock: refused and left
+# alone; --to another list still works; once the lock is free, the import goes through.
+mkdir -p program
+cp "$tool" program/veltrane-proxy
+printf '10.8.8.8:8888\r\n' >program/proxy_backup.txt
+lock=program/.proxy_backup.txt.lock
+# -o: only flock itself holds the lock, not the sleep it runs; both are ended below by their ids.
+flock -o "$lock" sleep 60 &
+holder=$!
+for _ in $(seq 100); do
+    flock -n "$lock" true || break
+    sleep 0.1
+done
+program/veltrane-proxy import page.html >out.txt 2>err.txt
+status=$?
+[[ $status == 1 ]] || fail "import while Veltrane runs gave status $status"
+grep -q 'Veltrane is running and owns the list' err.txt || fail "refusal message: $(cat err.txt)"
+[[ $(cat program/proxy_backup.txt) == $'10.8.8.8:8888\r' ]] || fail "the owned list changed"
+program/veltrane-proxy import page.html --dry-run >out.txt 2>err.txt || fail "a dry run while Veltrane runs"
+program/veltrane-proxy import page.html --to other.txt >out.txt 2>err.txt || fail "--to while Veltrane runs"
+[[ $(cat other.txt) == $'10.1.2.3:8080\r\n10.1.2.4:3128\r\n10.1.2.5:80\r' ]] || fail "other list: $(od -c other.txt)"
+sleeper=$(pgrep -P "$holder")
+kill "$holder" $sleeper
+wait "$holder" 2>/dev/null
+program/veltrane-proxy import page.html >out.txt 2>err.txt || fail "import after Veltrane ended: $(cat err.txt)"
+[[ $(cat program/proxy_backup.txt) == $'10.8.8.8:8888\r\n10.1.2.3:8080\r\n10.1.2.4:3128\r\n10.1.2.5:80\r' ]] ||
+    fail "own list after import: $(od -c program/proxy_backup.txt)"
+
+finish "veltrane-proxy import"
