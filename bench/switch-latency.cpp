@@ -4,7 +4,7 @@
 #include "LoopbackHttpServer.h"
 
 #include "browser/WebBrowser.h"
-#include "proxy/system/EngineProxyStore.h"
+#include "browser/EngineProxyStore.h"
 #include "proxy/system/ProxyStoreSet.h"
 #include "proxy/system/modProxy.h"
 

@@ -4,6 +4,7 @@
 #include "app/LastResort.h"
 #include "app/ShutdownSignals.h"
 #include "app/frmMain.h"
+#include "browser/EngineProxyStore.h"
 #include "browser/ForwardingProxy.h"
 #include "desktop/MessageBox.h"
 #include "proxy/InstanceLock.h"
@@ -85,6 +86,9 @@ int RunVeltrane(int argc, char** argv, const std::function<void(frmMain*)>& afte
         return 1;
     }
     }
+
+    // Every switch routes the program's own engine too.
+    modProxy::SetEngineStoreMaker([] { return std::make_unique<veltrane::EngineProxyStore>(); });
 
     AppContext context(name, backup);
     context.keepLock(std::move(lock));

@@ -3,12 +3,8 @@
 #include "browser/ForwardingServer.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QMetaObject>
 #include <QNetworkProxy>
-#include <QThread>
-
-#include <utility>
 
 ForwardingProxy& ForwardingProxy::instance()
 {
@@ -16,22 +12,32 @@ ForwardingProxy& ForwardingProxy::instance()
     return proxy;
 }
 
-ForwardingProxy::ForwardingProxy() : m_thread(new QThread), m_server(new ForwardingServer)
+ForwardingProxy::ForwardingProxy() : m_server(std::make_unique<ForwardingServer>())
 {
-    m_thread->setObjectName(QStringLiteral("ForwardingProxy"));
-    if (!m_server->listen(QHostAddress::LocalHost, 0)) {
-        qWarning("The browser's forwarding proxy could not listen on 127.0.0.1: %s",
-                 qUtf8Printable(m_server->errorString()));
+    // Told on the server's thread, heard on this one.
+    m_server->setOutcomeHandler([this](const ForwardingServer::Outcome& outcome) {
+        const QString host = QString::fromStdString(outcome.host);
+        const QString why = QString::fromStdString(outcome.failure);
+        QMetaObject::invokeMethod(
+            this,
+            [this, host, port = outcome.port, reached = outcome.reached, why] {
+                if (reached)
+                    emit targetReached(host, port);
+                else
+                    emit targetFailed(host, port, why);
+            },
+            Qt::QueuedConnection);
+    });
+    std::string error;
+    if (!m_server->listen(error)) {
+        qWarning("The browser's forwarding proxy could not listen on 127.0.0.1: %s", error.c_str());
         return;
     }
-    m_port = m_server->serverPort();
-    m_server->moveToThread(m_thread);
-    QObject::connect(m_thread, &QThread::finished, m_server, &QObject::deleteLater);
-    m_thread->start();
+    m_port = m_server->port();
     // The engine's connections all go here; connections of our own set no proxy or NoProxy.
     QNetworkProxy::setApplicationProxy(
         QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_port));
-    // Ending the thread before the application object goes keeps its sockets from outliving Qt.
+    // Ending the thread before the application object goes keeps its work from outliving Qt.
     qAddPostRoutine([] { ForwardingProxy::instance().stop(); });
 }
 
@@ -42,28 +48,15 @@ ForwardingProxy::~ForwardingProxy()
 
 void ForwardingProxy::stop()
 {
-    if (!m_thread)
-        return;
     m_port = 0;
-    if (m_thread->isRunning()) {
-        // The server goes with the thread's last deferred deletions.
-        m_thread->quit();
-        m_thread->wait();
-    } else {
-        delete m_server;
-    }
-    m_server = nullptr;
-    delete std::exchange(m_thread, nullptr);
+    if (m_server)
+        m_server->stop();
 }
 
 void ForwardingProxy::setUpstream(std::optional<veltrane::ProxyEndpoint> upstream)
 {
-    if (!isListening())
-        return;
-    m_server->setUpstream(std::move(upstream));
-    // Waits for the server's thread, so that no connection of the old route takes a new request
-    // once the switch has returned.
-    QMetaObject::invokeMethod(m_server, &ForwardingServer::retireTunnels, Qt::BlockingQueuedConnection);
+    if (isListening())
+        m_server->setUpstream(std::move(upstream));
 }
 
 std::optional<veltrane::ProxyEndpoint> ForwardingProxy::upstream() const

@@ -2,18 +2,21 @@
 
 #include "proxy/system/ProxyEndpoint.h"
 
-#include <QtGlobal>
+#include <QObject>
+#include <QString>
 
+#include <memory>
 #include <optional>
 
 class ForwardingServer;
-class QThread;
 
 // The browser engine's one proxy: a forwarding point on 127.0.0.1 inside this process. The engine
 // reads the application proxy once and late, so it is pointed here once, before its first page, and
 // a switch only changes where this point forwards to, which takes effect before the switch returns.
-class ForwardingProxy final
+class ForwardingProxy final : public QObject
 {
+    Q_OBJECT
+
 public:
     // Started on first use; the application proxy then points at it.
     static ForwardingProxy& instance();
@@ -29,14 +32,16 @@ public:
     // Ends the forwarding for good (before the application object goes); later switches do nothing.
     void stop();
 
-    ForwardingProxy(const ForwardingProxy&) = delete;
-    ForwardingProxy& operator=(const ForwardingProxy&) = delete;
+signals:
+    // On the application's thread, for each request the point forwarded: whether the next hop
+    // towards host:port (the site, or the proxy that carries it) took it, and if not, why.
+    void targetReached(const QString& host, int port);
+    void targetFailed(const QString& host, int port, const QString& why);
 
 private:
     ForwardingProxy();
-    ~ForwardingProxy();
+    ~ForwardingProxy() override;
 
-    QThread* m_thread;
-    ForwardingServer* m_server;
+    std::unique_ptr<ForwardingServer> m_server;
     quint16 m_port = 0;
 };

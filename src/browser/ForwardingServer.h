@@ -1,35 +1,55 @@
 #pragma once
 
-#include "proxy/system/ProxyEndpoint.h"
+// Boost 1.74's Asio needs this before it under C++20 with GCC 12.
+#include <utility>
 
-#include <QMutex>
-#include <QTcpServer>
+#include "browser/ForwardingHub.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <optional>
+#include <string>
+#include <thread>
 
-class ForwardingTunnel;
-
-// The listening side of the forwarding proxy, living on its own thread. Each accepted connection
-// becomes a tunnel that asks for the route when its request arrives.
-class ForwardingServer final : public QTcpServer
+// The forwarding point's listening side on 127.0.0.1, with its own thread running all its
+// connections. It holds the route (an upstream proxy, or none: straight to the sites) and, on a
+// switch, retires every connection that was routed the old way.
+class ForwardingServer final
 {
-    Q_OBJECT
-
 public:
-    explicit ForwardingServer(QObject* parent = nullptr);
+    using Outcome = ForwardingHub::Outcome;
+    using OutcomeHandler = ForwardingHub::OutcomeHandler;
 
-    // Thread-safe: read by the tunnels, written by the switch.
-    std::optional<veltrane::ProxyEndpoint> upstream() const;
+    explicit ForwardingServer(ForwardingLimits limits = {});
+    ~ForwardingServer();
+
+    // Listens on 127.0.0.1 (any free port) and starts the thread; false with the reason otherwise.
+    bool listen(std::string& error);
+    unsigned short port() const { return m_hub.port(); }
+    bool isListening() const { return m_hub.port() != 0; }
+    // Closes every connection and ends the thread.
+    void stop();
+
+    // Every request that starts after this returns takes the new route; connections of the old
+    // route finish what they carry and close (see ForwardingLimits for the bounds).
     void setUpstream(std::optional<veltrane::ProxyEndpoint> upstream);
+    std::optional<veltrane::ProxyEndpoint> upstream() const { return m_hub.route().upstream; }
 
-    // On the server's thread: closes the tunnels that could carry a further request through the
-    // old route (idle ones at once, busy ones once their transfer pauses).
-    Q_INVOKABLE void retireTunnels();
+    // Set before listening; called on the server's thread.
+    void setOutcomeHandler(OutcomeHandler handler) { m_hub.setOutcomeHandler(std::move(handler)); }
 
-protected:
-    void incomingConnection(qintptr socketDescriptor) override;
+    ForwardingServer(const ForwardingServer&) = delete;
+    ForwardingServer& operator=(const ForwardingServer&) = delete;
 
 private:
-    mutable QMutex m_mutex;
-    std::optional<veltrane::ProxyEndpoint> m_upstream;
+    void accept();
+    void admit(boost::asio::ip::tcp::socket socket);
+    bool isOwnUser(const boost::asio::ip::tcp::socket& socket) const;
+    void retireAll();
+
+    ForwardingHub m_hub;
+    boost::asio::ip::tcp::acceptor m_acceptor;
+    boost::asio::steady_timer m_acceptPause;
+    std::thread m_thread;
 };

@@ -1,7 +1,6 @@
 #include "browser/ProxyRequestHead.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 #include "proxy/AsciiText.h"
@@ -10,152 +9,96 @@ namespace veltrane {
 
 namespace {
 
-constexpr std::string_view HeadEnd = "\r\n\r\n";
-constexpr std::size_t MaxHeadLength = 64 * 1024;
-
 std::optional<int> portNumber(std::string_view text)
 {
     int port = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535)
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535)
         return std::nullopt;
     return port;
 }
 
-// Splits "host", "host:port", "[v6]" or "[v6]:port"; the default port where none is given.
-bool splitAuthority(std::string_view authority, int defaultPort, std::string& host, int& port)
+bool isHostNameChar(char c)
 {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_';
+}
+
+bool isIpv6LiteralChar(char c)
+{
+    return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || (c >= '0' && c <= '9') || c == ':' || c == '.';
+}
+
+// Splits "host", "host:port", "[v6]" or "[v6]:port"; the default port where none is given (none
+// allowed when defaultPort is 0).
+bool splitAuthority(std::string_view authority, int defaultPort, ProxyRequestHead& head)
+{
+    std::string_view host;
     std::string_view portText;
+    bool hasPort = false;
     if (authority.starts_with('[')) {
         const std::size_t close = authority.find(']');
         if (close == std::string_view::npos)
             return false;
-        host = std::string(authority.substr(1, close - 1));
+        host = authority.substr(1, close - 1);
+        if (host.empty() || !std::all_of(host.begin(), host.end(), isIpv6LiteralChar))
+            return false;
         const std::string_view rest = authority.substr(close + 1);
         if (!rest.empty()) {
             if (rest.front() != ':')
                 return false;
             portText = rest.substr(1);
+            hasPort = true;
         }
     } else {
         const std::size_t colon = authority.rfind(':');
-        host = std::string(authority.substr(0, colon));
-        if (colon != std::string_view::npos)
+        host = authority.substr(0, colon);
+        if (colon != std::string_view::npos) {
             portText = authority.substr(colon + 1);
-    }
-    if (host.empty())
-        return false;
-    if (portText.empty()) {
-        if (defaultPort == 0)
+            hasPort = true;
+        }
+        if (host.empty() || !std::all_of(host.begin(), host.end(), isHostNameChar))
             return false;
-        port = defaultPort;
-        return true;
+    }
+    head.host = std::string(host);
+    if (!hasPort) {
+        head.port = defaultPort;
+        return defaultPort != 0;
     }
     const std::optional<int> number = portNumber(portText);
     if (!number)
         return false;
-    port = *number;
+    head.port = *number;
     return true;
-}
-
-bool parseTarget(ProxyRequestHead& head)
-{
-    if (head.isTunnel())
-        return splitAuthority(head.target, 0, head.host, head.port);
-    constexpr std::string_view Scheme = "http://";
-    if (AsciiLowered(head.target.substr(0, Scheme.size())) != Scheme)
-        return false;
-    const std::string_view rest = std::string_view(head.target).substr(Scheme.size());
-    const std::size_t pathStart = rest.find_first_of("/?#");
-    if (!splitAuthority(rest.substr(0, pathStart), 80, head.host, head.port))
-        return false;
-    const std::string_view path = pathStart == std::string_view::npos ? "" : rest.substr(pathStart);
-    head.path = path.starts_with('/') ? std::string(path) : "/" + std::string(path);
-    if (const std::size_t fragment = head.path.find('#'); fragment != std::string::npos)
-        head.path.erase(fragment);
-    return true;
-}
-
-bool isConnectionHeader(const std::string& name)
-{
-    const std::string key = AsciiLowered(name);
-    return key == "connection" || key == "proxy-connection" || key == "keep-alive";
-}
-
-std::string joinHead(std::string_view requestLine,
-                     const std::vector<std::pair<std::string, std::string>>& headers, bool keepProxyHeaders,
-                     std::string_view closing)
-{
-    std::string out(requestLine);
-    out += "\r\n";
-    for (const auto& [name, value] : headers) {
-        if (isConnectionHeader(name))
-            continue;
-        if (!keepProxyHeaders && AsciiLowered(name).starts_with("proxy-"))
-            continue;
-        out += name + ": " + value + "\r\n";
-    }
-    out += closing;
-    out += "\r\n";
-    return out;
 }
 
 } // namespace
 
-std::optional<std::size_t> ProxyRequestHead::headLength(std::string_view data)
+std::string ProxyRequestHead::authority() const
 {
-    const std::size_t end = data.find(HeadEnd);
-    if (end == std::string_view::npos)
-        return std::nullopt;
-    return end + HeadEnd.size();
+    const std::string name = host.find(':') == std::string::npos ? host : "[" + host + "]";
+    return name + ":" + std::to_string(port);
 }
 
-std::optional<ProxyRequestHead> ProxyRequestHead::parse(std::string_view head)
+std::optional<ProxyRequestHead> ProxyRequestHead::read(std::string_view method, std::string_view target)
 {
-    if (head.size() > MaxHeadLength || !head.ends_with(HeadEnd))
+    ProxyRequestHead head;
+    head.method = std::string(method);
+    if (head.isTunnel())
+        return splitAuthority(target, 0, head) ? std::optional(head) : std::nullopt;
+    constexpr std::string_view Scheme = "http://";
+    if (AsciiLowered(target.substr(0, Scheme.size())) != Scheme)
         return std::nullopt;
-    head.remove_suffix(2); // every line now ends in CR LF
-    ProxyRequestHead request;
-    std::size_t lineStart = 0;
-    bool first = true;
-    while (lineStart < head.size()) {
-        const std::size_t lineEnd = head.find("\r\n", lineStart);
-        const std::string_view line = head.substr(lineStart, lineEnd - lineStart);
-        lineStart = lineEnd + 2;
-        if (first) {
-            first = false;
-            const std::size_t a = line.find(' ');
-            const std::size_t b = line.rfind(' ');
-            if (a == std::string_view::npos || a == b)
-                return std::nullopt;
-            request.method = std::string(line.substr(0, a));
-            request.target = std::string(line.substr(a + 1, b - a - 1));
-            request.version = std::string(line.substr(b + 1));
-            if (!request.version.starts_with("HTTP/1.") || request.target.empty() ||
-                request.target.find(' ') != std::string::npos)
-                return std::nullopt;
-            continue;
-        }
-        const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos || colon == 0)
-            return std::nullopt;
-        request.headers.emplace_back(std::string(line.substr(0, colon)),
-                                     std::string(TrimBlanks(line.substr(colon + 1))));
-    }
-    if (first || !parseTarget(request))
+    const std::string_view rest = target.substr(Scheme.size());
+    const std::size_t pathStart = rest.find_first_of("/?#");
+    std::string_view authority = rest.substr(0, pathStart);
+    // Credentials in the address are the site's business, never a proxy's: such a target is refused.
+    if (authority.find('@') != std::string_view::npos || !splitAuthority(authority, 80, head))
         return std::nullopt;
-    return request;
-}
-
-std::string ProxyRequestHead::forUpstreamProxy() const
-{
-    return joinHead(method + ' ' + target + ' ' + version, headers, true,
-                    isTunnel() ? "" : "Connection: close\r\nProxy-Connection: close\r\n");
-}
-
-std::string ProxyRequestHead::forOrigin() const
-{
-    return joinHead(method + ' ' + path + ' ' + version, headers, false, "Connection: close\r\n");
+    std::string_view path = pathStart == std::string_view::npos ? "" : rest.substr(pathStart);
+    path = path.substr(0, path.find('#'));
+    head.path = path.starts_with('/') ? std::string(path) : "/" + std::string(path);
+    return head;
 }
 
 bool IsNeverResolvedName(std::string_view host)

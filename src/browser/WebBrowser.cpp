@@ -2,6 +2,7 @@
 
 #include "browser/BrowserPage.h"
 #include "browser/ForwardingProxy.h"
+#include "browser/FrameRequestWatch.h"
 
 #include <QResizeEvent>
 #include <QUrl>
@@ -38,6 +39,13 @@ void WebBrowser::createEngine()
     m_page = new BrowserPage(this, nullptr);
     BrowserPage::watchLinks(m_page);
     m_view->setPage(m_page);
+    // A frame that cannot be reached is a navigation error too; the engine reports only the page's.
+    auto* frames = new FrameRequestWatch(m_page);
+    m_page->setUrlRequestInterceptor(frames);
+    connect(frames, &FrameRequestWatch::frameFailed, this, [this](const QUrl& url) {
+        bool cancel = false;
+        emit NavigateError(url.toString(), 502, cancel);
+    });
     if (isVisible())
         m_view->show(); // made after its parent was shown
 

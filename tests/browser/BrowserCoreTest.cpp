@@ -1,4 +1,4 @@
-// The Qt-free parts of the browser: the request heads of the forwarding point, the address filter
+// The Qt-free parts of the browser: the request targets of the forwarding point, the address filter
 // and the progress range.
 #include "browser/BlockedAddress.h"
 #include "browser/ProgressRange.h"
@@ -16,84 +16,56 @@ TEST(ProxyRequestHead, ReadsTunnelsAndPlainRequestsOfEveryAddressForm)
 {
     const struct
     {
-        const char* requestLine;
+        const char* method;
+        const char* target;
         const char* host;
         int port;
         const char* path;
     } cases[] = {
-        {"CONNECT example.com:443 HTTP/1.1", "example.com", 443, ""},
-        {"CONNECT [::1]:8443 HTTP/1.1", "::1", 8443, ""},
-        {"GET http://veltrane.test/ HTTP/1.1", "veltrane.test", 80, "/"},
-        {"GET http://veltrane.test HTTP/1.1", "veltrane.test", 80, "/"},
-        {"GET http://127.0.0.1:8080/a/b?c=d HTTP/1.1", "127.0.0.1", 8080, "/a/b?c=d"},
-        {"GET http://host?q=1 HTTP/1.1", "host", 80, "/?q=1"},
-        {"POST HTTP://Host.Example:81/x#frag HTTP/1.0", "Host.Example", 81, "/x"},
-        {"GET http://[::1]:9/ HTTP/1.1", "::1", 9, "/"},
+        {"CONNECT", "example.com:443", "example.com", 443, ""},
+        {"CONNECT", "[::1]:8443", "::1", 8443, ""},
+        {"GET", "http://veltrane.test/", "veltrane.test", 80, "/"},
+        {"GET", "http://veltrane.test", "veltrane.test", 80, "/"},
+        {"GET", "http://127.0.0.1:8080/a/b?c=d", "127.0.0.1", 8080, "/a/b?c=d"},
+        {"GET", "http://host?q=1", "host", 80, "/?q=1"},
+        {"POST", "HTTP://Host.Example:81/x#frag", "Host.Example", 81, "/x"},
+        {"GET", "http://[::1]:9/", "::1", 9, "/"},
     };
     for (const auto& c : cases) {
-        const std::string head = std::string(c.requestLine) + "\r\nHost: h\r\n\r\n";
-        const auto request = ProxyRequestHead::parse(head);
-        ASSERT_TRUE(request) << c.requestLine;
-        EXPECT_EQ(request->host, c.host) << c.requestLine;
-        EXPECT_EQ(request->port, c.port) << c.requestLine;
-        EXPECT_EQ(request->path, c.path) << c.requestLine;
+        const auto request = ProxyRequestHead::read(c.method, c.target);
+        ASSERT_TRUE(request) << c.target;
+        EXPECT_EQ(request->host, c.host) << c.target;
+        EXPECT_EQ(request->port, c.port) << c.target;
+        EXPECT_EQ(request->path, c.path) << c.target;
     }
+    EXPECT_EQ(ProxyRequestHead::read("GET", "http://[::1]:9/")->authority(), "[::1]:9");
+    EXPECT_EQ(ProxyRequestHead::read("GET", "http://a.b/")->authority(), "a.b:80");
 }
 
 TEST(ProxyRequestHead, RefusesWhatABrowserDoesNotSendToAProxy)
 {
-    for (const char* head : {
-             "GET / HTTP/1.1\r\nHost: a\r\n\r\n",               // origin form: not for a proxy
-             "GET https://a/ HTTP/1.1\r\n\r\n",                 // https goes through CONNECT
-             "CONNECT a HTTP/1.1\r\n\r\n",                      // tunnel without a port
-             "CONNECT a:0 HTTP/1.1\r\n\r\n",                    // port out of range
-             "CONNECT a:65536 HTTP/1.1\r\n\r\n",                //
-             "CONNECT a:8x HTTP/1.1\r\n\r\n",                   //
-             "GET http://a/ SPDY/3\r\n\r\n",                    // not HTTP/1.x
-             "GET http://a/\r\n\r\n",                           // no version
-             "GET http://a/ HTTP/1.1\r\nno colon here\r\n\r\n", // broken header
-             "GET http://:80/ HTTP/1.1\r\n\r\n",                // no host
-             "GET http://a/ HTTP/1.1\r\nHost: a\r\n",           // incomplete
-         }) {
-        EXPECT_FALSE(ProxyRequestHead::parse(head)) << head;
-    }
-}
-
-TEST(ProxyRequestHead, EndsEveryPlainRequestAfterItsResponseSoTheNextOneIsRoutedAfresh)
-{
-    const std::string head = "GET http://veltrane.test:8080/p?q HTTP/1.1\r\n"
-                             "Host: veltrane.test:8080\r\n"
-                             "Proxy-Connection: keep-alive\r\n"
-                             "Connection: keep-alive\r\n"
-                             "Keep-Alive: 300\r\n"
-                             "Proxy-Authorization: Basic eA==\r\n"
-                             "Accept: */*\r\n\r\n";
-    const auto request = ProxyRequestHead::parse(head);
-    ASSERT_TRUE(request);
-    EXPECT_EQ(request->forUpstreamProxy(), "GET http://veltrane.test:8080/p?q HTTP/1.1\r\n"
-                                           "Host: veltrane.test:8080\r\n"
-                                           "Proxy-Authorization: Basic eA==\r\n"
-                                           "Accept: */*\r\n"
-                                           "Connection: close\r\nProxy-Connection: close\r\n\r\n");
-    EXPECT_EQ(request->forOrigin(), "GET /p?q HTTP/1.1\r\n"
-                                    "Host: veltrane.test:8080\r\n"
-                                    "Accept: */*\r\n"
-                                    "Connection: close\r\n\r\n");
-}
-
-TEST(ProxyRequestHead, PassesATunnelRequestOnUnchangedButForItsConnectionHeaders)
-{
-    const auto request = ProxyRequestHead::parse("CONNECT a:443 HTTP/1.1\r\nHost: a:443\r\n"
-                                                 "Proxy-Connection: keep-alive\r\n\r\n");
-    ASSERT_TRUE(request);
-    EXPECT_TRUE(request->isTunnel());
-    EXPECT_EQ(request->forUpstreamProxy(), "CONNECT a:443 HTTP/1.1\r\nHost: a:443\r\n\r\n");
-}
-
-TEST(ProxyRequestHead, FindsTheEndOfAHeadOnlyOnceItHasArrived)
-{
-    EXPECT_FALSE(ProxyRequestHead::headLength("GET http://a/ HTTP/1.1\r\nHost: a\r\n"));
-    EXPECT_EQ(ProxyRequestHead::headLength("GET http://a/ HTTP/1.1\r\n\r\nBODY"), 26u);
+    const struct
+    {
+        const char* method;
+        const char* target;
+    } cases[] = {
+        {"GET", "/"},                  // origin form: not for a proxy
+        {"GET", "https://a/"},         // https goes through CONNECT
+        {"CONNECT", "a"},              // tunnel without a port
+        {"CONNECT", "a:0"},            // port out of range
+        {"CONNECT", "a:65536"},        //
+        {"CONNECT", "a:8x"},           //
+        {"CONNECT", "a:"},             //
+        {"CONNECT", "a\r:443"},        // no host name has a control character
+        {"CONNECT", "[::1"},           //
+        {"CONNECT", "[x]:443"},        //
+        {"GET", "http://:80/"},        // no host
+        {"GET", "http://user@a/"},     // credentials are never a proxy's
+        {"GET", "http://a b/"},        //
+        {"GET", "http://a%0d%0aX:1/"}, //
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(ProxyRequestHead::read(c.method, c.target)) << c.target;
 }
 
 TEST(NeverResolvedNames, AreNamesUnderInvalidOnly)

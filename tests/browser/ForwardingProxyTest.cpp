@@ -7,6 +7,7 @@
 
 #include <QHostAddress>
 #include <QNetworkProxy>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -84,26 +85,44 @@ TEST_F(ForwardingProxyTest, TheRequestRightAfterEachSwitchTakesTheNewRoute)
     EXPECT_EQ(first.requestLines().size() + second.requestLines().size(), 2);
 }
 
-TEST_F(ForwardingProxyTest, OffANameThatNeverExistsFailsWithoutAnAnswerAndReachesNoProxy)
+TEST_F(ForwardingProxyTest, OffANameThatNeverExistsFailsWithAPageNamingItAndReachesNoProxy)
 {
     LoopbackHttpServer upstream;
     ForwardingProxy::instance().setUpstream(endpointOf(upstream));
     ForwardingProxy::instance().setUpstream(std::nullopt);
-    EXPECT_EQ(exchange(plainRequest("http://veltrane.invalid/")), QByteArray());
+    const QByteArray page = exchange(plainRequest("http://veltrane.invalid/"));
+    EXPECT_TRUE(page.startsWith("HTTP/1.1 502 Bad Gateway\r\n")) << page.constData();
+    EXPECT_TRUE(page.contains("The name veltrane.invalid could not be resolved.")) << page.constData();
     EXPECT_TRUE(exchange("CONNECT veltrane.invalid:443 HTTP/1.1\r\nHost: veltrane.invalid:443\r\n\r\n")
                     .startsWith("HTTP/1.1 502"));
     EXPECT_TRUE(upstream.requestLines().isEmpty());
 }
 
-TEST_F(ForwardingProxyTest, AnUnreachableUpstreamEndsTheRequestWithoutAnAnswer)
+TEST_F(ForwardingProxyTest, AnUnreachableNextHopIsNamedInTheAnswerAndToldToTheBrowser)
 {
     quint16 closedPort = 0;
     {
         LoopbackHttpServer gone;
         closedPort = gone.port();
     }
+    QSignalSpy failed(&ForwardingProxy::instance(), &ForwardingProxy::targetFailed);
     ForwardingProxy::instance().setUpstream(ProxyEndpoint{"127.0.0.1", closedPort});
-    EXPECT_EQ(exchange(plainRequest("http://veltrane.test/")), QByteArray());
+    QByteArray page = exchange(plainRequest("http://veltrane.test/"));
+    EXPECT_TRUE(page.startsWith("HTTP/1.1 502 Bad Gateway\r\n")) << page.constData();
+    const QByteArray proxy =
+        "The proxy 127.0.0.1:" + QByteArray::number(closedPort) + " refused the connection.";
+    EXPECT_TRUE(page.contains(proxy)) << page.constData();
+
+    ForwardingProxy::instance().setUpstream(std::nullopt);
+    const QByteArray site = "127.0.0.1:" + QByteArray::number(closedPort);
+    page = exchange(plainRequest("http://" + site + "/"));
+    EXPECT_TRUE(page.contains(site + " refused the connection.")) << page.constData();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.size() == 2; }, 5000));
+    EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("veltrane.test"));
+    EXPECT_EQ(failed.at(0).at(1).toInt(), 80);
+    EXPECT_EQ(failed.at(1).at(0).toString(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(failed.at(1).at(1).toInt(), closedPort);
 }
 
 TEST_F(ForwardingProxyTest, ASwitchClosesAnOpenTunnelSoItsNextRequestIsRoutedAfresh)

@@ -578,4 +578,52 @@ TEST_F(Pane, OnlyTheLastWindowToCloseTurnsTheSystemProxyOff)
     EXPECT_FALSE(TestStores::MemoryStoreState().usesProxy());
 }
 
+// A frame whose address cannot be reached, and a site that cannot be reached with the proxy off:
+// the error reaction runs for both, and the engine's page names what failed. (The engine goes
+// straight to loopback addresses; a name under "invalid" goes through the forwarding point and
+// fails there without asking the network.)
+class PaneUnreachable : public Pane
+{
+protected:
+    static QString pageText(frmMain* window)
+    {
+        QString text;
+        bool done = false;
+        window->webBrowser1()->page()->toPlainText([&](const QString& plain) {
+            text = plain;
+            done = true;
+        });
+        QTest::qWaitFor([&] { return done; }, PageMs);
+        return text;
+    }
+};
+
+TEST_F(PaneUnreachable, AFrameThatCannotBeReachedTurnsTheProxyOffThoughThePageAroundItLoaded)
+{
+    const QString frame = QStringLiteral("http://veltrane.invalid/frame");
+    site.setPage("/framed",
+                 "<html><body>outer<iframe src='" + frame.toLatin1() + "'></iframe></body></html>");
+    frmMain* window = openLoadedWindow();
+    QSignalSpy errors(window->webBrowser1(), &WebBrowser::NavigateError);
+    const StopWatch stop(window);
+    go(window, site.url(QStringLiteral("/framed")));
+    ASSERT_TRUE(waitForDocument(window, site.url(QStringLiteral("/framed"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stop.stopped(); }, PageMs));
+    stop.expectTheErrorReaction();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), frame);
+}
+
+TEST_F(PaneUnreachable, WithTheProxyOffTheErrorPageNamesTheFailureAndTheReactionRuns)
+{
+    frmMain* window = openLoadedWindow();
+    const StopWatch stop(window);
+    go(window, QStringLiteral("http://veltrane.invalid/"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stop.stopped(); }, PageMs));
+    stop.expectTheErrorReaction();
+    const QString named = QStringLiteral("The name veltrane.invalid could not be resolved.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pageText(window).contains(named); }, PageMs))
+        << pageText(window).toStdString();
+}
+
 } // namespace

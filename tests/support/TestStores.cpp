@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "proxy/system/EngineProxyStore.h"
+#include "browser/EngineProxyStore.h"
 #include "proxy/system/MemoryProxyStore.h"
 #include "proxy/system/ProxyStoreSet.h"
 #include "proxy/system/RefusingProxyStore.h"

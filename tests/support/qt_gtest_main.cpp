@@ -1,3 +1,6 @@
+#include "browser/EngineProxyStore.h"
+#include "proxy/system/modProxy.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -6,6 +9,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // the browser engine needs it
     QApplication app(argc, argv);
+    // As the program does at start-up: every switch routes the engine too.
+    modProxy::SetEngineStoreMaker([] { return std::make_unique<veltrane::EngineProxyStore>(); });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,9 +3,6 @@
 #include <optional>
 #include <utility>
 
-#include <QtGlobal>
-
-#include "proxy/system/EngineProxyStore.h"
 #include "proxy/system/LeftOnRecord.h"
 #include "proxy/system/ProxyOptionList.h"
 #include "proxy/system/ProxyStoreFactory.h"
@@ -20,13 +17,18 @@ std::unique_ptr<veltrane::ProxyStoreSet>& chosenStores()
     return stores;
 }
 
+veltrane::ProxyStoreFactory::StoreMaker& engineStoreMaker()
+{
+    static veltrane::ProxyStoreFactory::StoreMaker maker;
+    return maker;
+}
+
 veltrane::ProxyStoreSet& stores()
 {
     std::unique_ptr<veltrane::ProxyStoreSet>& chosen = chosenStores();
     if (!chosen) {
-        chosen = veltrane::ProxyStoreFactory::create(veltrane::ProxyStoreFactory::currentEnvironment(), [] {
-            return std::make_unique<veltrane::EngineProxyStore>();
-        });
+        chosen = veltrane::ProxyStoreFactory::create(veltrane::ProxyStoreFactory::currentEnvironment(),
+                                                     engineStoreMaker());
     }
     return *chosen;
 }
@@ -108,6 +110,11 @@ QString LastStoreError()
 void KeepLeftOnRecord(const std::filesystem::path& lockFile)
 {
     leftOnRecord() = RecordPlaces{veltrane::LeftOnRecord::DefaultPath(), lockFile};
+}
+
+void SetEngineStoreMaker(veltrane::ProxyStoreFactory::StoreMaker maker)
+{
+    engineStoreMaker() = std::move(maker);
 }
 
 void ResetStores()

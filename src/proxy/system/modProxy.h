@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "proxy/system/ProxyStoreFactory.h"
 #include "proxy/system/ProxyStoreSet.h"
 
 // The program's only contact with the system proxy setting.
@@ -33,6 +34,10 @@ QString LastStoreError();
 // the proxy off removes the record. A record left by a process that died lets
 // `veltrane-proxy off --if-left-on` turn that proxy off at the next login.
 void KeepLeftOnRecord(const std::filesystem::path& lockFile);
+
+// The store that routes the program's own browser engine, made when the stores are chosen. The
+// browser side hands it in at start-up (this folder does not reach up into the browser's).
+void SetEngineStoreMaker(veltrane::ProxyStoreFactory::StoreMaker maker);
 
 // For tests: forgets the chosen stores, so that the next call chooses them again from the
 // environment (after a test changed VELTRANE_PROXY_STORE or the desktop variables).

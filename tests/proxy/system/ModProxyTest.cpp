@@ -12,7 +12,7 @@
 #include "GSettingsTool.h"
 #include "TestStores.h"
 #include "browser/ForwardingProxy.h"
-#include "proxy/system/EngineProxyStore.h"
+#include "browser/EngineProxyStore.h"
 #include "proxy/system/GnomeProxyStore.h"
 #include "proxy/system/KdeProxyStore.h"
 #include "proxy/system/ProxyOptionList.h"

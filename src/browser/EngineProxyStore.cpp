@@ -1,4 +1,4 @@
-#include "proxy/system/EngineProxyStore.h"
+#include "browser/EngineProxyStore.h"
 
 #include "browser/ForwardingProxy.h"
 #include "proxy/system/ProxyEndpoint.h"

@@ -1,0 +1,661 @@
+#include "browser/ForwardingConnection.h"
+
+#include "browser/ForwardingHeads.h"
+#include "browser/ForwardingHub.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include <limits>
+#include <sstream>
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+
+namespace {
+
+constexpr std::string_view TunnelOpened = "HTTP/1.1 200 Connection established\r\n\r\n";
+
+bool isParseError(const error_code& ec)
+{
+    return ec.category() == error_code(http::error::bad_target).category() &&
+           ec != http::error::end_of_stream && ec != http::error::partial_message;
+}
+
+std::string capitalised(std::string text)
+{
+    if (!text.empty() && text.front() >= 'a' && text.front() <= 'z')
+        text.front() = static_cast<char>(text.front() - 'a' + 'A');
+    return text;
+}
+
+// Whether an address leads back to the forwarding point itself (a CONNECT to its own port would
+// chain connections until the process runs out of files).
+bool isThisPoint(const tcp::endpoint& endpoint, unsigned short ownPort)
+{
+    if (endpoint.port() != ownPort)
+        return false;
+    asio::ip::address address = endpoint.address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+    return address.is_loopback() || address.is_unspecified();
+}
+
+long long seconds(std::chrono::milliseconds duration)
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(duration).count();
+}
+
+} // namespace
+
+ForwardingConnection::ForwardingConnection(ForwardingHub& hub, tcp::socket client)
+    : m_hub(hub), m_client(std::move(client)), m_upstream(hub.context()), m_resolver(hub.context()),
+      m_deadline(hub.context()), m_retireTimer(hub.context()), m_quietTimer(hub.context()),
+      m_clientBuffer(hub.limits().maxRequestHead + hub.limits().chunk),
+      m_upstreamBuffer(hub.limits().maxResponseHead + hub.limits().chunk), m_requestChunk(hub.limits().chunk),
+      m_responseChunk(hub.limits().chunk)
+{
+    m_hub.enter(this);
+}
+
+ForwardingConnection::~ForwardingConnection()
+{
+    m_hub.leave(this);
+}
+
+void ForwardingConnection::start()
+{
+    // A connection opened ahead of its request may wait a while; once its head begins, the head
+    // has a shorter time to arrive whole.
+    setDeadline(m_hub.limits().idle);
+    m_client.async_wait(tcp::socket::wait_read, [self = shared_from_this()](const error_code& ec) {
+        if (self->m_stage != Stage::Waiting)
+            return;
+        if (ec)
+            return self->closeNow();
+        self->m_stage = Stage::Head;
+        self->setDeadline(self->m_hub.limits().head);
+        self->readHead();
+    });
+}
+
+void ForwardingConnection::readHead()
+{
+    m_request = std::make_shared<RequestParser>(static_cast<std::uint32_t>(m_hub.limits().maxRequestHead));
+    http::async_read_header(
+        m_client, m_clientBuffer, *m_request,
+        [self = shared_from_this(), parser = m_request](const error_code& ec, std::size_t) {
+            if (self->m_stage == Stage::Head)
+                self->headRead(ec);
+        });
+}
+
+void ForwardingConnection::headRead(const error_code& ec)
+{
+    if (ec) {
+        if (isParseError(ec) || ec == http::error::buffer_overflow)
+            return answerAndClose(ForwardingHeads::OwnAnswer(
+                400, "Bad Request", "The request head could not be read: " + ec.message()));
+        return closeNow();
+    }
+    const auto& head = m_request->get();
+    const bool unframedBody = head.count(http::field::transfer_encoding) > 0 && !m_request->chunked();
+    if (head.version() != 10 && head.version() != 11)
+        return answerAndClose(
+            ForwardingHeads::OwnAnswer(400, "Bad Request", "Only HTTP/1.0 and 1.1 are spoken here."));
+    if (unframedBody)
+        return answerAndClose(
+            ForwardingHeads::OwnAnswer(400, "Bad Request", "The request body's length cannot be told."));
+    const auto method = head.method_string();
+    const auto target = head.target();
+    m_target = veltrane::ProxyRequestHead::read(std::string_view(method.data(), method.size()),
+                                                std::string_view(target.data(), target.size()));
+    if (!m_target)
+        return answerAndClose(ForwardingHeads::OwnAnswer(
+            400, "Bad Request", "A proxy takes CONNECT host:port or an absolute http:// address."));
+    route();
+}
+
+void ForwardingConnection::route()
+{
+    m_stage = Stage::Routing;
+    ++m_attempt;
+    const ForwardingHub::Route route = m_hub.route();
+    m_generation = route.generation;
+    m_proxy = route.upstream;
+    setDeadline(m_hub.limits().connect);
+    watchClientLeaving();
+    if (!m_proxy && veltrane::IsNeverResolvedName(m_target->host))
+        return failNextHop(asio::error::host_not_found);
+    const std::string host = m_proxy ? m_proxy->host : m_target->host;
+    const int port = m_proxy ? m_proxy->port : m_target->port;
+    m_resolver.async_resolve(host, std::to_string(port), tcp::resolver::numeric_service,
+                             [self = shared_from_this(), attempt = m_attempt](
+                                 const error_code& ec, const tcp::resolver::results_type& results) {
+                                 self->resolved(attempt, ec, results);
+                             });
+}
+
+void ForwardingConnection::resolved(unsigned attempt, const error_code& ec,
+                                    const tcp::resolver::results_type& results)
+{
+    if (attempt != m_attempt || m_stage != Stage::Routing)
+        return;
+    if (ec)
+        return failNextHop(ec);
+    std::vector<tcp::endpoint> endpoints;
+    for (const auto& entry : results) {
+        if (!isThisPoint(entry.endpoint(), m_hub.port()))
+            endpoints.push_back(entry.endpoint());
+    }
+    if (endpoints.empty())
+        return answerAndClose(
+            ForwardingHeads::OwnAnswer(403, "Forbidden", "The address leads back to this forwarding point."));
+    asio::async_connect(
+        m_upstream, endpoints,
+        [self = shared_from_this(), attempt](const error_code& connectError, const tcp::endpoint&) {
+            self->connected(attempt, connectError);
+        });
+}
+
+void ForwardingConnection::connected(unsigned attempt, const error_code& ec)
+{
+    if (attempt != m_attempt || m_stage != Stage::Routing)
+        return;
+    if (ec)
+        return failNextHop(ec);
+    if (m_target->isTunnel() && m_proxy)
+        return askProxyForTunnel();
+    m_hub.report({m_target->host, m_target->port, true, {}});
+    if (m_target->isTunnel()) {
+        m_stage = Stage::Tunnel;
+        const auto opened = std::make_shared<std::string>(TunnelOpened);
+        asio::async_write(m_client, asio::buffer(*opened),
+                          [self = shared_from_this(), opened](const error_code& written, std::size_t) {
+                              if (self->m_stage != Stage::Tunnel)
+                                  return;
+                              if (written)
+                                  return self->closeNow();
+                              self->openTunnel();
+                          });
+        return;
+    }
+    sendRequest();
+}
+
+void ForwardingConnection::watchClientLeaving()
+{
+    if (m_watchingClient)
+        return;
+    m_watchingClient = true;
+    m_client.async_wait(tcp::socket::wait_read, [self = shared_from_this()](const error_code& ec) {
+        if (self->m_stage != Stage::Routing)
+            return;
+        if (ec)
+            return self->closeNow();
+        // Readable while nothing more is expected may be its body, or its leaving: only an end
+        // of stream stops the connection attempt (no request goes out for a client that left).
+        char byte = 0;
+        error_code peekError;
+        const std::size_t n =
+            self->m_client.receive(asio::buffer(&byte, 1), tcp::socket::message_peek, peekError);
+        if (peekError || n == 0)
+            self->closeNow();
+    });
+}
+
+std::string ForwardingConnection::nextHopName() const
+{
+    return m_proxy ? "the proxy " + m_proxy->text() : m_target->authority();
+}
+
+void ForwardingConnection::failNextHop(const error_code& ec)
+{
+    const std::string hop = capitalised(nextHopName());
+    const std::string host = m_proxy ? m_proxy->host : m_target->host;
+    std::string why;
+    int status = 502;
+    if (m_timedOut || ec == asio::error::timed_out) {
+        status = 504;
+        why = hop + " did not answer within " + std::to_string(seconds(m_hub.limits().connect)) + " seconds.";
+    } else if (ec == asio::error::host_not_found || ec == asio::error::host_not_found_try_again ||
+               ec == asio::error::no_data || ec == asio::error::no_recovery) {
+        why = "The name " + host + " could not be resolved.";
+    } else if (ec == asio::error::connection_refused) {
+        why = hop + " refused the connection.";
+    } else if (ec == http::error::end_of_stream || ec == asio::error::eof ||
+               ec == asio::error::connection_reset) {
+        why = hop + " closed the connection without an answer.";
+    } else if (ec == asio::error::network_unreachable || ec == asio::error::host_unreachable) {
+        why = hop + " cannot be reached from this network.";
+    } else {
+        why = "The connection to " + nextHopName() + " failed: " + ec.message() + ".";
+    }
+    if (m_target->isTunnel() || m_proxy)
+        why = "Could not reach " + m_target->authority() + ". " + why;
+    m_hub.report({m_target->host, m_target->port, false, why});
+    answerAndClose(
+        ForwardingHeads::OwnAnswer(status, status == 504 ? "Gateway Timeout" : "Bad Gateway", why));
+}
+
+void ForwardingConnection::sendRequest()
+{
+    m_stage = Stage::Exchange;
+    auto& head = m_request->get();
+    if (m_proxy)
+        ForwardingHeads::ForUpstreamProxy(head);
+    else
+        ForwardingHeads::ForOrigin(head, *m_target);
+    noteTraffic(false);
+    setDeadline(m_hub.limits().inactivity);
+    m_requestWriter.emplace(head);
+    http::async_write_header(m_upstream, *m_requestWriter,
+                             [self = shared_from_this()](const error_code& ec, std::size_t) {
+                                 if (self->m_stage != Stage::Exchange)
+                                     return;
+                                 if (ec)
+                                     return self->closeNow();
+                                 self->relayRequestBody();
+                             });
+    readResponseHead();
+}
+
+void ForwardingConnection::relayRequestBody()
+{
+    if (m_requestWriter->is_done())
+        return;
+    auto& body = m_request->get().body();
+    if (m_request->is_done()) {
+        body.data = nullptr;
+        body.size = 0;
+        body.more = false;
+        return writeRequestBody();
+    }
+    body.data = m_requestChunk.data();
+    body.size = m_requestChunk.size();
+    http::async_read(m_client, m_clientBuffer, *m_request,
+                     [self = shared_from_this()](error_code ec, std::size_t) {
+                         if (self->m_stage != Stage::Exchange)
+                             return;
+                         if (ec == http::error::need_buffer)
+                             ec = {};
+                         if (ec)
+                             return self->closeNow();
+                         auto& read = self->m_request->get().body();
+                         read.size = self->m_requestChunk.size() - read.size;
+                         read.data = self->m_requestChunk.data();
+                         read.more = !self->m_request->is_done();
+                         self->noteTraffic(false);
+                         self->writeRequestBody();
+                     });
+}
+
+void ForwardingConnection::writeRequestBody()
+{
+    http::async_write(m_upstream, *m_requestWriter, [self = shared_from_this()](error_code ec, std::size_t) {
+        if (self->m_stage != Stage::Exchange)
+            return;
+        if (ec == http::error::need_buffer)
+            ec = {};
+        if (ec)
+            return self->closeNow();
+        self->relayRequestBody();
+    });
+}
+
+void ForwardingConnection::readResponseHead()
+{
+    m_response = std::make_shared<ResponseParser>(static_cast<std::uint32_t>(m_hub.limits().maxResponseHead));
+    if (m_request->get().method() == http::verb::head)
+        m_response->skip(true);
+    http::async_read_header(
+        m_upstream, m_upstreamBuffer, *m_response,
+        [self = shared_from_this(), parser = m_response](const error_code& ec, std::size_t) {
+            if (self->m_stage == Stage::Exchange)
+                self->responseHeadRead(ec);
+        });
+}
+
+void ForwardingConnection::responseHeadRead(const error_code& ec)
+{
+    if (ec) {
+        const std::string why =
+            capitalised(nextHopName()) +
+            (isParseError(ec) ? " sent an answer that could not be read: " + ec.message() + "."
+                              : " closed the connection without an answer.");
+        return answerAndClose(ForwardingHeads::OwnAnswer(502, "Bad Gateway", why));
+    }
+    const unsigned status = m_response->get().result_int();
+    if (status >= 100 && status < 200) {
+        if (status == 101)
+            return answerAndClose(
+                ForwardingHeads::OwnAnswer(502, "Bad Gateway", "The site switched protocols."));
+        // An interim answer (100 Continue, 103 Early Hints) goes on as its status line; the final
+        // answer follows.
+        const auto interim =
+            std::make_shared<std::string>("HTTP/1.1 " + std::to_string(status) + " " +
+                                          std::string(m_response->get().reason()) + "\r\n\r\n");
+        asio::async_write(m_client, asio::buffer(*interim),
+                          [self = shared_from_this(), interim](const error_code& written, std::size_t) {
+                              if (self->m_stage != Stage::Exchange)
+                                  return;
+                              if (written)
+                                  return self->closeNow();
+                              self->readResponseHead();
+                          });
+        return;
+    }
+    m_hub.report({m_target->host, m_target->port, true, {}});
+    answerFinally();
+}
+
+void ForwardingConnection::answerFinally()
+{
+    auto& head = m_response->get();
+    ForwardingHeads::ForClient(head);
+    noteTraffic(true);
+    m_responseWriter.emplace(head);
+    http::async_write_header(m_client, *m_responseWriter,
+                             [self = shared_from_this()](const error_code& ec, std::size_t) {
+                                 if (self->m_stage != Stage::Exchange)
+                                     return;
+                                 if (ec)
+                                     return self->closeNow();
+                                 self->relayResponseBody();
+                             });
+}
+
+void ForwardingConnection::relayResponseBody()
+{
+    if (m_responseWriter->is_done())
+        return closeGracefully();
+    auto& body = m_response->get().body();
+    if (m_response->is_done()) {
+        body.data = nullptr;
+        body.size = 0;
+        body.more = false;
+        return writeResponseBody();
+    }
+    body.data = m_responseChunk.data();
+    body.size = m_responseChunk.size();
+    http::async_read(m_upstream, m_upstreamBuffer, *m_response,
+                     [self = shared_from_this(), parser = m_response](error_code ec, std::size_t) {
+                         if (self->m_stage != Stage::Exchange)
+                             return;
+                         if (ec == http::error::need_buffer)
+                             ec = {};
+                         if (ec)
+                             return self->closeNow(); // cut short: the engine sees the answer end early
+                         auto& read = self->m_response->get().body();
+                         read.size = self->m_responseChunk.size() - read.size;
+                         read.data = self->m_responseChunk.data();
+                         read.more = !self->m_response->is_done();
+                         self->noteTraffic(true);
+                         self->writeResponseBody();
+                     });
+}
+
+void ForwardingConnection::writeResponseBody()
+{
+    http::async_write(m_client, *m_responseWriter, [self = shared_from_this()](error_code ec, std::size_t) {
+        if (self->m_stage != Stage::Exchange)
+            return;
+        if (ec == http::error::need_buffer)
+            ec = {};
+        if (ec)
+            return self->closeNow();
+        self->relayResponseBody();
+    });
+}
+
+void ForwardingConnection::askProxyForTunnel()
+{
+    auto& head = m_request->get();
+    ForwardingHeads::ForUpstreamProxy(head);
+    std::ostringstream text;
+    text << head.base();
+    const auto request = std::make_shared<std::string>(text.str());
+    m_upstreamBuffer.consume(m_upstreamBuffer.size());
+    const unsigned attempt = m_attempt;
+    asio::async_write(m_upstream, asio::buffer(*request),
+                      [self = shared_from_this(), request, attempt](const error_code& ec, std::size_t) {
+                          if (attempt != self->m_attempt || self->m_stage != Stage::Routing)
+                              return;
+                          if (ec)
+                              return self->failNextHop(ec);
+                      });
+    m_response = std::make_shared<ResponseParser>(static_cast<std::uint32_t>(m_hub.limits().maxResponseHead));
+    http::async_read_header(m_upstream, m_upstreamBuffer, *m_response,
+                            [self = shared_from_this(), parser = m_response, attempt](
+                                const error_code& ec, std::size_t) { self->proxyAnswered(attempt, ec); });
+}
+
+void ForwardingConnection::proxyAnswered(unsigned attempt, const error_code& ec)
+{
+    if (attempt != m_attempt || m_stage != Stage::Routing)
+        return;
+    if (ec)
+        return failNextHop(ec);
+    const unsigned status = m_response->get().result_int();
+    if (status >= 200 && status < 300) {
+        m_hub.report({m_target->host, m_target->port, true, {}});
+        m_stage = Stage::Tunnel;
+        const auto opened = std::make_shared<std::string>(TunnelOpened);
+        asio::async_write(m_client, asio::buffer(*opened),
+                          [self = shared_from_this(), opened](const error_code& written, std::size_t) {
+                              if (self->m_stage != Stage::Tunnel)
+                                  return;
+                              if (written)
+                                  return self->closeNow();
+                              self->openTunnel();
+                          });
+        return;
+    }
+    // The proxy's refusal goes to the engine as it is (with its Proxy-Authenticate, say).
+    m_hub.report({m_target->host, m_target->port, false,
+                  "The proxy " + m_proxy->text() + " answered " + std::to_string(status) + " " +
+                      std::string(m_response->get().reason()) + " for " + m_target->authority() + "."});
+    m_stage = Stage::Exchange;
+    answerFinally();
+}
+
+void ForwardingConnection::openTunnel()
+{
+    setDeadline(m_hub.limits().inactivity);
+    noteTraffic(true);
+    m_openDirections = 2;
+    // What came along with the heads goes first.
+    pumpWrite(false);
+    pumpWrite(true);
+    if (m_retiring)
+        checkQuiet();
+}
+
+void ForwardingConnection::pump(bool fromUpstream)
+{
+    tcp::socket& from = fromUpstream ? m_upstream : m_client;
+    boost::beast::flat_buffer& buffer = fromUpstream ? m_upstreamBuffer : m_clientBuffer;
+    from.async_read_some(buffer.prepare(m_hub.limits().chunk),
+                         [self = shared_from_this(), fromUpstream](const error_code& ec, std::size_t n) {
+                             if (self->m_stage != Stage::Tunnel)
+                                 return;
+                             tcp::socket& to = fromUpstream ? self->m_client : self->m_upstream;
+                             if (ec == asio::error::eof) {
+                                 // One side has finished: the other hears it and may still answer.
+                                 error_code ignored;
+                                 to.shutdown(tcp::socket::shutdown_send, ignored);
+                                 if (--self->m_openDirections == 0)
+                                     self->closeNow();
+                                 return;
+                             }
+                             if (ec)
+                                 return self->closeNow();
+                             (fromUpstream ? self->m_upstreamBuffer : self->m_clientBuffer).commit(n);
+                             self->noteTraffic(fromUpstream);
+                             self->pumpWrite(fromUpstream);
+                         });
+}
+
+void ForwardingConnection::pumpWrite(bool fromUpstream)
+{
+    boost::beast::flat_buffer& buffer = fromUpstream ? m_upstreamBuffer : m_clientBuffer;
+    if (buffer.size() == 0)
+        return pump(fromUpstream);
+    tcp::socket& to = fromUpstream ? m_client : m_upstream;
+    asio::async_write(to, buffer.data(),
+                      [self = shared_from_this(), fromUpstream](const error_code& ec, std::size_t n) {
+                          if (self->m_stage != Stage::Tunnel)
+                              return;
+                          if (ec)
+                              return self->closeNow();
+                          (fromUpstream ? self->m_upstreamBuffer : self->m_clientBuffer).consume(n);
+                          self->pump(fromUpstream);
+                      });
+}
+
+void ForwardingConnection::retire()
+{
+    if (m_retiring || m_generation == m_hub.generation())
+        return;
+    switch (m_stage) {
+    case Stage::Waiting:
+    case Stage::Head:
+    case Stage::Closing:
+        // Not routed yet: its request takes the new route when it is complete.
+        return;
+    case Stage::Routing: {
+        // Nothing has gone the old way but a connection attempt: start again on the new route.
+        error_code ignored;
+        m_resolver.cancel();
+        m_upstream.close(ignored);
+        return route();
+    }
+    case Stage::Exchange:
+        m_retiring = true;
+        m_retireTimer.expires_after(m_hub.limits().messageGrace);
+        break;
+    case Stage::Tunnel:
+        m_retiring = true;
+        m_retireTimer.expires_after(m_hub.limits().tunnelGrace);
+        checkQuiet();
+        break;
+    }
+    m_retireTimer.async_wait([self = shared_from_this()](const error_code& ec) {
+        if (!ec)
+            self->closeNow();
+    });
+}
+
+void ForwardingConnection::checkQuiet()
+{
+    if (m_stage != Stage::Tunnel)
+        return;
+    // A tunnel whose last word was the site's has had its answer; one whose last word was the
+    // engine's may still be waiting for it, until the grace time.
+    const auto silence = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastTraffic);
+    if (m_upstreamSpokeLast && silence >= m_hub.limits().quiet)
+        return closeNow();
+    m_quietTimer.expires_after(m_upstreamSpokeLast ? m_hub.limits().quiet - silence : m_hub.limits().quiet);
+    m_quietTimer.async_wait([self = shared_from_this()](const error_code& ec) {
+        if (!ec)
+            self->checkQuiet();
+    });
+}
+
+void ForwardingConnection::setDeadline(std::chrono::milliseconds after)
+{
+    m_deadline.expires_after(after);
+    m_deadline.async_wait([self = shared_from_this()](const error_code& ec) {
+        if (ec || self->m_deadline.expiry() > Clock::now())
+            return; // set anew meanwhile
+        self->deadlinePassed();
+    });
+}
+
+void ForwardingConnection::deadlinePassed()
+{
+    switch (m_stage) {
+    case Stage::Routing:
+        m_timedOut = true;
+        return failNextHop(asio::error::timed_out);
+    case Stage::Exchange:
+    case Stage::Tunnel: {
+        const auto silence =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastTraffic);
+        if (silence < m_hub.limits().inactivity)
+            return setDeadline(m_hub.limits().inactivity - silence);
+        return closeNow();
+    }
+    default:
+        return closeNow(); // a silent or slow client, or one that does not take its last answer
+    }
+}
+
+void ForwardingConnection::noteTraffic(bool fromUpstream)
+{
+    m_lastTraffic = Clock::now();
+    m_upstreamSpokeLast = fromUpstream;
+}
+
+void ForwardingConnection::answerAndClose(const std::string& answer)
+{
+    m_stage = Stage::Closing;
+    error_code ignored;
+    m_resolver.cancel();
+    m_upstream.close(ignored);
+    setDeadline(m_hub.limits().linger);
+    const auto text = std::make_shared<std::string>(answer);
+    asio::async_write(m_client, asio::buffer(*text),
+                      [self = shared_from_this(), text](const error_code& ec, std::size_t) {
+                          if (ec)
+                              return self->closeNow();
+                          error_code ignoredShutdown;
+                          self->m_client.shutdown(tcp::socket::shutdown_send, ignoredShutdown);
+                          self->drainClient();
+                      });
+}
+
+void ForwardingConnection::closeGracefully()
+{
+    m_stage = Stage::Closing;
+    error_code ignored;
+    m_upstream.close(ignored);
+    m_retireTimer.cancel();
+    m_quietTimer.cancel();
+    setDeadline(m_hub.limits().linger);
+    // Closing with unread bytes would reset the connection and could lose the answer's end.
+    m_client.shutdown(tcp::socket::shutdown_send, ignored);
+    drainClient();
+}
+
+void ForwardingConnection::drainClient()
+{
+    m_client.async_read_some(asio::buffer(m_drain),
+                             [self = shared_from_this()](const error_code& ec, std::size_t) {
+                                 if (ec)
+                                     return self->closeNow();
+                                 self->drainClient();
+                             });
+}
+
+void ForwardingConnection::abort()
+{
+    closeNow();
+}
+
+void ForwardingConnection::closeNow()
+{
+    m_stage = Stage::Closing;
+    error_code ignored;
+    m_resolver.cancel();
+    m_deadline.cancel();
+    m_retireTimer.cancel();
+    m_quietTimer.cancel();
+    m_upstream.close(ignored);
+    m_client.close(ignored);
+}

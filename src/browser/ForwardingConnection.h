@@ -1,0 +1,117 @@
+#pragma once
+
+// Boost 1.74's Asio needs this before it under C++20 with GCC 12.
+#include <utility>
+
+#include "browser/ForwardingParser.h"
+#include "browser/ProxyRequestHead.h"
+#include "proxy/system/ProxyEndpoint.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/buffer_body.hpp>
+#include <boost/beast/http/serializer.hpp>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ForwardingHub;
+
+// One connection of the browser engine to the forwarding point, on the point's thread. It reads
+// one request head (framed by Beast's parser, within the head's limits), takes the route of that
+// moment, and then either forwards that one request and its answer, framed both ways, closing
+// the connection after the answer, or opens a tunnel (CONNECT) that lives until either side ends
+// it, a time limit passes or a switch retires it. Each direction has at most one chunk in flight:
+// a side is not read while the other has not taken what came before.
+class ForwardingConnection final : public std::enable_shared_from_this<ForwardingConnection>
+{
+public:
+    ForwardingConnection(ForwardingHub& hub, boost::asio::ip::tcp::socket client);
+    ~ForwardingConnection();
+
+    void start();
+    // After a switch: a connection routed the old way finishes its message or quiet tunnel, within
+    // the limits' grace times; one still connecting takes the new route instead.
+    void retire();
+    // Ends everything at once (the point stops).
+    void abort();
+
+private:
+    enum class Stage { Waiting, Head, Routing, Exchange, Tunnel, Closing };
+    using RequestParser = ForwardingParser<true>;
+    using ResponseParser = ForwardingParser<false>;
+    using RequestWriter = boost::beast::http::request_serializer<boost::beast::http::buffer_body>;
+    using ResponseWriter = boost::beast::http::response_serializer<boost::beast::http::buffer_body>;
+    using Clock = std::chrono::steady_clock;
+
+    // The request head.
+    void readHead();
+    void headRead(const boost::system::error_code& ec);
+    // The route and the next hop.
+    void route();
+    void resolved(unsigned attempt, const boost::system::error_code& ec,
+                  const boost::asio::ip::tcp::resolver::results_type& results);
+    void connected(unsigned attempt, const boost::system::error_code& ec);
+    void watchClientLeaving();
+    void failNextHop(const boost::system::error_code& ec);
+    std::string nextHopName() const;
+    // A plain request and its answer.
+    void sendRequest();
+    void relayRequestBody();
+    void writeRequestBody();
+    void readResponseHead();
+    void responseHeadRead(const boost::system::error_code& ec);
+    void answerFinally();
+    void relayResponseBody();
+    void writeResponseBody();
+    // A tunnel.
+    void askProxyForTunnel();
+    void proxyAnswered(unsigned attempt, const boost::system::error_code& ec);
+    void openTunnel();
+    void pump(bool fromUpstream);
+    void pumpWrite(bool fromUpstream);
+    void checkQuiet();
+    // Time limits and the end.
+    void setDeadline(std::chrono::milliseconds after);
+    void deadlinePassed();
+    void noteTraffic(bool fromUpstream);
+    void answerAndClose(const std::string& answer);
+    void closeGracefully();
+    void drainClient();
+    void closeNow();
+
+    ForwardingHub& m_hub;
+    boost::asio::ip::tcp::socket m_client;
+    boost::asio::ip::tcp::socket m_upstream;
+    boost::asio::ip::tcp::resolver m_resolver;
+    boost::asio::steady_timer m_deadline;
+    boost::asio::steady_timer m_retireTimer;
+    boost::asio::steady_timer m_quietTimer;
+    boost::beast::flat_buffer m_clientBuffer;
+    boost::beast::flat_buffer m_upstreamBuffer;
+    std::shared_ptr<RequestParser> m_request;
+    std::shared_ptr<ResponseParser> m_response;
+    std::optional<RequestWriter> m_requestWriter;
+    std::optional<ResponseWriter> m_responseWriter;
+    std::vector<char> m_requestChunk;
+    std::vector<char> m_responseChunk;
+    std::array<char, 4096> m_drain{};
+
+    std::optional<veltrane::ProxyRequestHead> m_target;
+    std::optional<veltrane::ProxyEndpoint> m_proxy; // the route's upstream proxy, if any
+    std::uint64_t m_generation = 0;
+    unsigned m_attempt = 0;
+    Stage m_stage = Stage::Waiting;
+    bool m_retiring = false;
+    bool m_timedOut = false;
+    bool m_watchingClient = false;
+    bool m_upstreamSpokeLast = true;
+    int m_openDirections = 0;
+    Clock::time_point m_lastTraffic = Clock::now();
+};
