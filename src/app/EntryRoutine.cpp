@@ -90,13 +90,12 @@ int RunVeltrane(int argc, char** argv, const std::function<void(frmMain*)>& afte
     // Every switch routes the program's own engine too.
     modProxy::SetEngineStoreMaker([] { return std::make_unique<veltrane::EngineProxyStore>(); });
 
+    // A proxy this run leaves on when it dies is turned off at the next login (veltrane-proxy),
+    // unless the lock this run holds says it still runs.
+    modProxy::KeepLeftOnRecord(lock->path());
+
     AppContext context(name, backup);
     context.keepLock(std::move(lock));
-
-    // A proxy this run leaves on when it dies is turned off at the next login (veltrane-proxy).
-    const BackupFile& list = context.backupFile();
-    modProxy::KeepLeftOnRecord(veltrane::InstanceLock::For(
-        (list.writePath.isEmpty() ? list.readPath : list.writePath).toStdU16String()));
 
     // However the program is ended, the proxy goes off and the list is saved.
     QObject::connect(&unixSignals, &ShutdownSignals::received, &context, &AppContext::shutDownQuietly);

@@ -191,7 +191,8 @@ TEST_F(WindowFacts, TheFourMenusHoldTheirItemsInOrderWithTheirSeparatorsAndNoMen
                            "mnuImport Import Proxies…", "-", "mnuDisableProxy1 Turn Proxy Off", "-",
                            "mnuExit Exit"}));
     EXPECT_EQ(items(window->mnuOptions()),
-              (QStringList{"mnuMinimized [x]Start Veltrane Minimized", "chk Check latest version", "-",
+              (QStringList{"mnuMinimized [x]Start Veltrane Minimized", "mnuStartAtLogin [x]Start Veltrane at Login",
+                           "mnuRepairAtLogin [x]Repair Proxy at Login", "chk Check latest version", "-",
                            "mnuWorkingOnly [x]Random Picks Working Proxies Only", "mnuRotate Rotate Proxy Every…",
                            "mnuFailover [x]On a Proxy Error, Switch to Another Working Proxy"}));
     EXPECT_EQ(items(window->mnuListview()),
