@@ -55,6 +55,9 @@ protected:
         VeltraneProcess::SetUp();
         if (!display.ready())
             GTEST_SKIP() << "Xvfb did not start";
+        // Pages that load: a page that fails would turn the proxy off at a moment the test does not know.
+        ASSERT_TRUE(pages.ready()) << "no page server";
+        pages.serve(QStringLiteral("Veltrane"));
         scratch = qEnvironmentVariable("VELTRANE_TEST_SCRATCH");
         shown = scratch + QStringLiteral("/shown.log");
         QFile::remove(shown);
@@ -75,6 +78,7 @@ protected:
     }
 
     VirtualDisplay display;
+    PageServer pages{qEnvironmentVariable("VELTRANE_TEST_SCRATCH")};
     QString scratch, shown;
 };
 
@@ -84,7 +88,6 @@ TEST_F(OnDisplay, TheDisplayGoingAwayStillTurnsTheProxyOffAndSavesTheList)
     QProcess* veltrane = start(onDisplay({QStringLiteral("VELTRANE_TEST_ADD=10.1.2.5:81")}));
     ASSERT_TRUE(waitFor([&] { return read(shown).contains("loaded|first"); })) << read(shown).data();
     ASSERT_TRUE(waitFor([] { return proxyMode() == QStringLiteral("'none'"); }));
-    QThread::msleep(500); // the window's page fails to load meanwhile, which turns the proxy off too
     setProxyOn();
 
     display.end();
@@ -129,6 +132,10 @@ TEST_F(VeltraneProcess, ExitTerminateAndAFatalMessageStillTurnTheProxyOffAndSave
 {
     const QString go = qEnvironmentVariable("VELTRANE_TEST_SCRATCH") + QStringLiteral("/go");
     const QString shown = qEnvironmentVariable("VELTRANE_TEST_SCRATCH") + QStringLiteral("/shown.log");
+    // Pages that load, so that only the way out under test turns the proxy off.
+    PageServer pages{qEnvironmentVariable("VELTRANE_TEST_SCRATCH")};
+    ASSERT_TRUE(pages.ready()) << "no page server";
+    pages.serve(QStringLiteral("Veltrane"));
     for (const char* end : {"exit", "terminate", "fatal"}) {
         SCOPED_TRACE(end);
         write(backup, "10.1.2.3:80\r\n");
@@ -140,9 +147,9 @@ TEST_F(VeltraneProcess, ExitTerminateAndAFatalMessageStillTurnTheProxyOffAndSave
                    QStringLiteral("VELTRANE_TEST_SHOWN_LOG=") + shown});
         ASSERT_TRUE(waitFor([&] { return read(shown).contains("loaded|first"); }));
         ASSERT_TRUE(waitFor([] { return proxyMode() == QStringLiteral("'none'"); }));
-        QThread::msleep(500);
         gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
                    QStringLiteral("manual")});
+        ASSERT_EQ(proxyMode(), QStringLiteral("'manual'"));
         write(go, "");
         ASSERT_TRUE(endsWithin(veltrane, 20000));
         EXPECT_EQ(proxyMode(), QStringLiteral("'none'"));

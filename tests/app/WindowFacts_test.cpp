@@ -57,11 +57,12 @@ TEST_F(WindowFacts, TheMainWindowIs15240By10290TwipsCentredOnTheScreenInItsNorma
 
     window->Form_Load();
     ASSERT_TRUE(window->isMaximized()) << "shown maximised";
+    // The place a window system restores it to (the offscreen platform does not restore it itself
+    // once the window has been on screen maximised).
+    EXPECT_EQ(window->normalGeometry().size(), normalSize(window)) << "the controls need no more room than that";
+    expectCentredOnTheScreen(window->normalGeometry());
     window->showNormal();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isMaximized(); }, 5000));
-    EXPECT_EQ(window->size(), normalSize(window)) << "the controls need no more room than that";
-    // Placed before it had a frame: the place is the one centred for its size.
-    expectCentredOnTheScreen(QRect(window->frameGeometry().topLeft(), window->size()));
 
     // The status bar lies across the bottom, below every control, and leaves no gap under it.
     const QWidget* bar = child<QWidget>(window, "StatusBar");

@@ -37,7 +37,7 @@ jq -e -s '[.[] | select(.working)] | length == 10' results.jsonl >/dev/null || f
 verdict=$("$fleetTool" verify truth.txt results.jsonl) || fail "entries misclassified: $verdict"
 [[ $err == "10 of 20 checked entries work; "* ]] || fail "the JSON summary is not on stderr: $err"
 
-state="$HOME/.local/state/Veltrane/check-results.tsv"
+state="${XDG_STATE_HOME:-$HOME/.local/state}/Veltrane/check-results.tsv"
 [[ $(head -1 "$state") == "# Veltrane check results 1" && $(wc -l <"$state") == 21 ]] ||
     fail "results file: $(head -3 "$state")"
 

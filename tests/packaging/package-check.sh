@@ -72,7 +72,7 @@ check() { # expected-output-pattern command...
     [[ $out == $pattern ]] || fail "veltrane-proxy $* printed: $out"
 }
 check '*Usage: veltrane-proxy*' --help
-check 'Proxy set to 127.1.1.1:8080 (memory)' --store memory set 127.1.1.1:8080
+check 'Proxy set to "127.1.1.1:8080" (memory)' --store memory set 127.1.1.1:8080
 check 'memory: off (direct access)' --store memory show
 check 'Proxy turned off (memory)' --store memory off
 # The completion offers the commands.
@@ -80,7 +80,7 @@ completion=$(bash -c 'source /usr/share/bash-completion/bash_completion 2>/dev/n
     _init_completion() { words=("${COMP_WORDS[@]}") cword=$COMP_CWORD cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}; }
     source "$1"; COMP_WORDS=(veltrane-proxy ""); COMP_CWORD=1; COMP_LINE="veltrane-proxy "; COMP_POINT=15
     _veltrane_proxy; echo "${COMPREPLY[*]}"' _ "$work/root/usr/share/bash-completion/completions/veltrane-proxy")
-[[ $completion == *set*off*random*show* ]] || fail "completion offered: $completion"
+[[ $completion == *set*off*random*show*check*judge*import* ]] || fail "completion offered: $completion"
 
 ((failures == 0)) || exit 1
 echo "The package is complete and lintian-clean."
