@@ -7,22 +7,13 @@
 #include <system_error>
 
 #include "proxy/ProxyListFile.h"
+#include "proxy/UserFolders.h"
 
 namespace veltrane {
 
 namespace {
 
 constexpr std::string_view Header = "# Veltrane check results 1";
-
-std::filesystem::path environmentFolder(const char* name)
-{
-    const char* value = std::getenv(name);
-    if (!value || !*value) {
-        return {};
-    }
-    const std::string text(value);
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
 
 std::vector<std::string_view> fields(std::string_view line)
 {
@@ -112,15 +103,7 @@ std::string lineOf(const CheckResult& r)
 
 std::filesystem::path CheckResultsFile::defaultPath()
 {
-#ifdef _WIN32
-    const std::filesystem::path state = environmentFolder("LOCALAPPDATA");
-#else
-    std::filesystem::path state = environmentFolder("XDG_STATE_HOME");
-    if (!state.is_absolute()) {
-        state = environmentFolder("HOME") / ".local" / "state";
-    }
-#endif
-    return state / "Veltrane" / "check-results.tsv";
+    return StateFolder() / "check-results.tsv";
 }
 
 CheckResultsFile::Loaded CheckResultsFile::load() const

@@ -6,20 +6,11 @@
 
 #include "check/IniSection.h"
 #include "proxy/ProxyListFile.h"
+#include "proxy/UserFolders.h"
 
 namespace veltrane {
 
 namespace {
-
-std::filesystem::path environmentFolder(const char* name)
-{
-    const char* value = std::getenv(name);
-    if (!value || !*value) {
-        return {};
-    }
-    const std::string text(value);
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
 
 } // namespace
 
@@ -46,11 +37,11 @@ CheckSettings CheckSettings::read(const std::filesystem::path& settingsFile)
 std::filesystem::path VeltraneSettingsFile()
 {
 #ifdef _WIN32
-    return environmentFolder("APPDATA") / "Veltrane" / "Veltrane.ini";
+    return EnvironmentPath("APPDATA") / "Veltrane" / "Veltrane.ini";
 #else
-    std::filesystem::path config = environmentFolder("XDG_CONFIG_HOME");
+    std::filesystem::path config = EnvironmentPath("XDG_CONFIG_HOME");
     if (!config.is_absolute()) {
-        config = environmentFolder("HOME") / ".config";
+        config = EnvironmentPath("HOME") / ".config";
     }
     return config / "Veltrane" / "Veltrane.ini";
 #endif

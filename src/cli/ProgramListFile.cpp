@@ -13,6 +13,7 @@
 #endif
 
 #include "proxy/ListFilePlaces.h"
+#include "proxy/UserFolders.h"
 
 namespace veltrane {
 
@@ -20,24 +21,18 @@ namespace {
 
 constexpr const char* ApplicationName = "Veltrane";
 
-std::filesystem::path environmentPath(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value && *value ? PathFromUtf8(value) : std::filesystem::path();
-}
-
 // Where the program's settings library keeps per-user data: $XDG_DATA_HOME or ~/.local/share;
 // %LOCALAPPDATA% on Windows.
 std::filesystem::path userDataFolder()
 {
 #ifdef _WIN32
-    return environmentPath("LOCALAPPDATA");
+    return EnvironmentPath("LOCALAPPDATA");
 #else
-    const std::filesystem::path xdg = environmentPath("XDG_DATA_HOME");
+    const std::filesystem::path xdg = EnvironmentPath("XDG_DATA_HOME");
     if (xdg.is_absolute()) {
         return xdg;
     }
-    return environmentPath("HOME") / ".local" / "share";
+    return EnvironmentPath("HOME") / ".local" / "share";
 #endif
 }
 

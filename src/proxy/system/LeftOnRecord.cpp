@@ -21,6 +21,7 @@
 #include "proxy/AsciiText.h"
 #include "proxy/IsValidProxy.h"
 #include "proxy/NativeFile.h"
+#include "proxy/UserFolders.h"
 
 namespace veltrane {
 
@@ -31,12 +32,6 @@ constexpr std::size_t MaxRecordSize = 64 * 1024; // a record is a few lines; mor
 std::filesystem::path pathFromUtf8(std::string_view text)
 {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-std::filesystem::path environmentPath(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value && *value ? pathFromUtf8(value) : std::filesystem::path();
 }
 
 #ifndef _WIN32
@@ -218,14 +213,7 @@ bool LeftOnRecord::processAlive() const
 
 std::filesystem::path LeftOnRecord::DefaultPath()
 {
-#ifdef _WIN32
-    return environmentPath("LOCALAPPDATA") / "Veltrane" / "proxy-left-on";
-#else
-    std::filesystem::path state = environmentPath("XDG_STATE_HOME");
-    if (!state.is_absolute())
-        state = environmentPath("HOME") / ".local" / "state";
-    return state / "Veltrane" / "proxy-left-on";
-#endif
+    return StateFolder() / "proxy-left-on";
 }
 
 } // namespace veltrane
