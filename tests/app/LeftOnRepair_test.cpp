@@ -1,5 +1,7 @@
 // The repair of a proxy that Veltrane left on: the program (its test build, on the GSettings keyfile
 // store) sets a proxy, then dies or ends; `veltrane-proxy off --if-left-on` runs as at the next login.
+#include "ProcessFixture.h"
+
 #include <csignal>
 
 #include <QDir>
@@ -84,7 +86,12 @@ protected:
         ASSERT_FALSE(QFile::exists(record));
         gsettings({QStringLiteral("reset-recursively"), QStringLiteral("org.gnome.system.proxy")});
         ASSERT_EQ(proxyMode(), QStringLiteral("'none'"));
+        // Pages that load: a page that fails would turn the proxy off at a moment the test does not know.
+        ASSERT_TRUE(pages.ready()) << "no page server";
+        pages.serve(QStringLiteral("Veltrane"));
     }
+
+    veltrane_test::PageServer pages{qEnvironmentVariable("VELTRANE_TEST_SCRATCH")};
 
     void TearDown() override
     {
