@@ -685,7 +685,7 @@ int main(int argc, char** argv)
         allRows.ms, allRows.cpuMs, shownRows.ms, shownRows.cpuMs, lastShown - firstShown + 1);
     std::printf(
         "results file save, %zu results   %.1f ms, CPU %.1f ms new; %.1f ms, CPU %.1f ms over the last "
-        "one (the window's thread does this at the check's end)\n",
+        "one (done on a thread of its own at the check's end)\n",
         all.size(), firstSave.ms, firstSave.cpuMs, secondSave.ms, secondSave.cpuMs);
     std::printf(
         "views' share of each result batch %.1f ms at most (CPU %.1f ms), %.1f ms in all (CPU %.1f ms; "

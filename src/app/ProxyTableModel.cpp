@@ -134,6 +134,7 @@ ProxyTableModel::ProxyTableModel(ProxyListModel* list, CheckResults* results, QO
             });
     connect(list, &QAbstractItemModel::rowsInserted, this, &ProxyTableModel::rowsAppended);
     connect(results, &CheckResults::changed, this, &ProxyTableModel::resultsChanged);
+    indexRows(0, m_list->count() - 1);
 }
 
 int ProxyTableModel::rowCount(const QModelIndex& parent) const
@@ -185,7 +186,7 @@ QVariant ProxyTableModel::data(const QModelIndex& index, int role) const
         return role == Qt::DisplayRole ? m_list->data(m_list->index(row, index.column()), role) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    const CheckResult* r = m_results->find(m_list->list().proxyTextView(static_cast<std::size_t>(row)));
+    const CheckResult* r = m_resultOf[static_cast<std::size_t>(row)];
     if (!r)
         return {};
     if (role == Qt::ToolTipRole) {
@@ -248,7 +249,7 @@ std::vector<int> ProxyTableModel::sortedRows() const
         switch (m_sortColumn) {
         case AddressColumn: keys[i] = {false, addressKey(list.address(i))}; break;
         case PortColumn: keys[i] = {false, numberKey(list.port(i))}; break;
-        default: keys[i] = resultKey(m_sortColumn, m_results->find(list.proxyTextView(i))); break;
+        default: keys[i] = resultKey(m_sortColumn, m_resultOf[i]); break;
         }
     }
     std::vector<int> rows(count);
@@ -286,18 +287,16 @@ void ProxyTableModel::applySort()
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-const std::vector<int>* ProxyTableModel::rowsOf(const std::string& entry)
+void ProxyTableModel::indexRows(int first, int last)
 {
-    if (!m_rowsKnown) {
-        const veltrane::ProxyList& list = m_list->list();
-        m_rowsOfEntry.clear();
-        m_rowsOfEntry.reserve(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i)
-            m_rowsOfEntry[std::string(list.proxyTextView(i))].push_back(static_cast<int>(i));
-        m_rowsKnown = true;
+    const veltrane::ProxyList& list = m_list->list();
+    m_resultOf.resize(list.size(), nullptr);
+    std::string entry;
+    for (int row = first; row <= last; ++row) {
+        entry.assign(list.proxyTextView(static_cast<std::size_t>(row)));
+        m_resultOf[static_cast<std::size_t>(row)] = m_results->find(entry);
+        m_rowsOfEntry[entry].push_back(row);
     }
-    const auto found = m_rowsOfEntry.find(entry);
-    return found == m_rowsOfEntry.end() ? nullptr : &found->second;
 }
 
 void ProxyTableModel::resultsChanged(const std::vector<std::string>& entries)
@@ -307,9 +306,13 @@ void ProxyTableModel::resultsChanged(const std::vector<std::string>& entries)
     // not jump under the pointer while a check fills them in.
     std::vector<int> rows;
     for (const std::string& entry : entries) {
-        if (const std::vector<int>* of = rowsOf(entry)) {
-            for (const int row : *of)
-                rows.push_back(viewRow(row));
+        const auto found = m_rowsOfEntry.find(entry);
+        if (found == m_rowsOfEntry.end())
+            continue;
+        const CheckResult* result = m_results->find(entry);
+        for (const int row : found->second) {
+            m_resultOf[static_cast<std::size_t>(row)] = result;
+            rows.push_back(viewRow(row));
         }
     }
     std::sort(rows.begin(), rows.end());
@@ -325,8 +328,9 @@ void ProxyTableModel::resultsChanged(const std::vector<std::string>& entries)
 
 void ProxyTableModel::sourceReset()
 {
-    m_rowsKnown = false;
     m_rowsOfEntry.clear();
+    m_resultOf.clear();
+    indexRows(0, m_list->count() - 1);
     m_toSource.clear();
     m_fromSource.clear();
     if (m_sortColumn >= 0) {
@@ -340,8 +344,7 @@ void ProxyTableModel::sourceReset()
 
 void ProxyTableModel::rowsAppended(const QModelIndex&, int first, int last)
 {
-    m_rowsKnown = false;
-    m_rowsOfEntry.clear();
+    indexRows(first, last);
     // New entries come at the end of the view, as they do in the list.
     if (!m_toSource.empty()) {
         for (int row = first; row <= last; ++row) {

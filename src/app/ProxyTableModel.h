@@ -7,6 +7,9 @@
 #include <vector>
 
 class CheckResults;
+namespace veltrane {
+struct CheckResult;
+}
 class ProxyListModel;
 
 // The proxy list as the list view shows it: "IP Address" and "Port" first, as in the list, then
@@ -37,7 +40,7 @@ public:
 
 private:
     void resultsChanged(const std::vector<std::string>& entries);
-    const std::vector<int>* rowsOf(const std::string& entry);
+    void indexRows(int first, int last);
     void sourceReset();
     void rowsAppended(const QModelIndex& parent, int first, int last);
     void applySort();
@@ -48,9 +51,10 @@ private:
     // View row -> list row and back; both empty while the view shows the list's own order.
     std::vector<int> m_toSource;
     std::vector<int> m_fromSource;
-    // The list's rows of every entry, made when results arrive and dropped when the list changes.
+    // The list's rows of every entry, and the result of every row (results never move in memory once
+    // made), kept as the list changes: a check or a sort of a huge list then looks nothing up by text.
     std::unordered_map<std::string, std::vector<int>> m_rowsOfEntry;
-    bool m_rowsKnown = false;
+    std::vector<const veltrane::CheckResult*> m_resultOf;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
