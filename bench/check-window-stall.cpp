@@ -117,22 +117,22 @@ class FleetProcesses
 public:
     // Each process writes its entries ("address:port", the port chosen when it binds) to a file in
     // `folder`, read here once it says it is ready.
-    FleetProcesses(const std::vector<FakeProxySpec>& specs, int slowDelayMs, const QString& folder)
+    FleetProcesses(const std::vector<FakeProxySetup>& setups, int slowDelayMs, const QString& folder)
     {
         int ready[2], stop[2];
         if (::pipe(ready) != 0 || ::pipe(stop) != 0)
             throw std::runtime_error("no pipe for the fleet's processes");
         const std::size_t perProcess = std::max<std::size_t>(1, openFileLimit() * 3 / 4);
-        for (std::size_t first = 0; first < specs.size(); first += perProcess) {
-            const std::size_t last = std::min(specs.size(), first + perProcess);
+        for (std::size_t first = 0; first < setups.size(); first += perProcess) {
+            const std::size_t last = std::min(setups.size(), first + perProcess);
             const pid_t pid = ::fork();
             if (pid < 0)
                 throw std::runtime_error("cannot start a fleet process");
             if (pid == 0) {
                 ::close(ready[0]);
                 ::close(stop[1]);
-                serve({specs.begin() + static_cast<std::ptrdiff_t>(first),
-                       specs.begin() + static_cast<std::ptrdiff_t>(last)},
+                serve({setups.begin() + static_cast<std::ptrdiff_t>(first),
+                       setups.begin() + static_cast<std::ptrdiff_t>(last)},
                       slowDelayMs, entriesFile(folder, m_children.size()), ready[1], stop[0]);
             }
             m_children.push_back(pid);
@@ -151,7 +151,7 @@ public:
             for (std::string line; std::getline(in, line);)
                 m_entries.push_back(line);
         }
-        m_failed = m_failed || m_entries.size() != specs.size();
+        m_failed = m_failed || m_entries.size() != setups.size();
     }
 
     // Closing the pipe ends every fleet process; each closes its sockets on the way out.
@@ -182,13 +182,13 @@ private:
         return QStringLiteral("%1/fleet-%2.txt").arg(folder).arg(process).toStdString();
     }
 
-    [[noreturn]] static void serve(std::vector<FakeProxySpec> specs, int slowDelayMs, const std::string& file,
+    [[noreturn]] static void serve(std::vector<FakeProxySetup> setups, int slowDelayMs, const std::string& file,
                                    int ready, int stop)
     {
         char answer = 'r';
         std::unique_ptr<FakeProxyFleet> fleet;
         try {
-            fleet = std::make_unique<FakeProxyFleet>(std::move(specs), PageText,
+            fleet = std::make_unique<FakeProxyFleet>(std::move(setups), PageText,
                                                      std::chrono::milliseconds(slowDelayMs));
             std::ofstream out(file);
             for (const std::string& entry : fleet->entries())
@@ -442,14 +442,14 @@ int main(int argc, char** argv)
 
     // The fleet: 127.(60+k).y.z, every part 1..255, each on a port of its own choosing (a fixed one may
     // still be held by the last run's closed connections).
-    std::vector<FakeProxySpec> specs;
-    specs.reserve(options.entries);
+    std::vector<FakeProxySetup> setups;
+    setups.reserve(options.entries);
     for (std::size_t i = 0; i < options.entries; ++i) {
         const std::size_t z = i % 255 + 1, y = i / 255 % 255 + 1, x = 60 + i / 65025;
-        specs.push_back({"127." + std::to_string(x) + "." + std::to_string(y) + "." + std::to_string(z), 0,
+        setups.push_back({"127." + std::to_string(x) + "." + std::to_string(y) + "." + std::to_string(z), 0,
                          Mix[i % Mix.size()]});
     }
-    const FleetProcesses fleet(specs, options.slowDelayMs, scratch.path());
+    const FleetProcesses fleet(setups, options.slowDelayMs, scratch.path());
     if (fleet.failed()) {
         std::fprintf(stderr, "the fleet did not start\n");
         return 1;
@@ -542,14 +542,14 @@ int main(int argc, char** argv)
     std::vector<TimedApplication::Slow> checkSlow = app.slowest(6);
 
     std::size_t working = 0, asExpected = 0;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
+    for (std::size_t i = 0; i < setups.size(); ++i) {
         const veltrane::CheckResult* r = context->checkResults()->find(entries[i]);
         working += r && r->working();
-        asExpected += r && r->outcome == expectedOutcome(specs[i].behaviour);
+        asExpected += r && r->outcome == expectedOutcome(setups[i].behaviour);
     }
     std::size_t expectedWorking = 0;
-    for (const FakeProxySpec& spec : specs)
-        expectedWorking += expectedOutcome(spec.behaviour) == veltrane::CheckOutcome::Working;
+    for (const FakeProxySetup& setup : setups)
+        expectedWorking += expectedOutcome(setup.behaviour) == veltrane::CheckOutcome::Working;
     runFor(500);
 
     // ---- The sort by Speed, as header clicks: ascending, then descending ----
@@ -657,7 +657,7 @@ int main(int argc, char** argv)
     std::printf("entries in the list               %d\n", rows);
     std::printf(
         "working found                     %zu (the fleet has %zu; %zu of %zu classified as it behaves)\n",
-        working, expectedWorking, asExpected, specs.size());
+        working, expectedWorking, asExpected, setups.size());
     std::printf("check wall time                   %.1f s (timeout %s s, cap %s sockets)\n", wallSeconds,
                 qUtf8Printable(options.timeoutSeconds), qUtf8Printable(options.maxSockets));
     std::printf("longest stall during the check    %.1f ms (goal: under 50 ms) %s; events in it: %.1f ms, "

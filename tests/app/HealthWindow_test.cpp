@@ -93,15 +93,15 @@ protected:
         return window->log()->lines().contains(line);
     }
 
-    static void runCheckAll(frmMain* window)
+    [[nodiscard]] static bool runCheckAll(frmMain* window)
     {
         action(window, "mnuCheckAll")->trigger();
-        ASSERT_TRUE(waitFor([window] { return !window->health()->isChecking(); }));
+        return waitFor([window] { return !window->health()->isChecking(); });
     }
 
-    static void waitForPick(frmMain* window)
+    [[nodiscard]] static bool waitForPick(frmMain* window)
     {
-        ASSERT_TRUE(waitFor([window] { return !window->health()->isPicking(); }));
+        return waitFor([window] { return !window->health()->isPicking(); });
     }
 
     // Results as if a check had just said so.
@@ -146,7 +146,7 @@ TEST_F(HealthWindow, CheckAllFillsTheColumnsLogsStartAndEndAndSortsWithoutTouchi
     frmMain* window = openWithFleet(fleet);
     const QByteArray fileBefore = readBackup();
 
-    runCheckAll(window);
+    ASSERT_TRUE(runCheckAll(window));
 
     EXPECT_TRUE(logHas(window, QStringLiteral("=> Checking 6 proxies..")));
     EXPECT_TRUE(logHas(window, QStringLiteral("=> Check done: 2 of 6 working")));
@@ -188,7 +188,7 @@ TEST_F(HealthWindow, CheckAllFillsTheColumnsLogsStartAndEndAndSortsWithoutTouchi
 
 TEST_F(HealthWindow, StopCheckingAndClosingTheWindowEndTheCheckAndCloseEverySocket)
 {
-    std::vector<FakeProxySpec> silent;
+    std::vector<FakeProxySetup> silent;
     for (int i = 1; i <= 20; ++i)
         silent.push_back({"127.1.2." + std::to_string(i), 0, FakeBehaviour::Silent});
     FakeProxyFleet fleet(silent, PageText);
@@ -227,13 +227,13 @@ TEST_F(HealthWindow, RandomPickNeverChoosesAFailedEntryAndTheRecheckCatchesOneTh
                           {"127.1.3.4", 0, B::WrongAnswer}},
                          PageText);
     frmMain* window = openWithFleet(fleet);
-    runCheckAll(window);
+    ASSERT_TRUE(runCheckAll(window));
     window->health()->generator().seed(7);
 
     std::set<std::string> picked;
     for (int draw = 0; draw < 30; ++draw) {
         action(window, "mnuSetRandom")->trigger();
-        waitForPick(window);
+        ASSERT_TRUE(waitForPick(window));
         picked.insert(systemProxy());
     }
     EXPECT_EQ(picked, (std::set<std::string>{fleet.entries()[0], fleet.entries()[2]}));
@@ -243,7 +243,7 @@ TEST_F(HealthWindow, RandomPickNeverChoosesAFailedEntryAndTheRecheckCatchesOneTh
     record({{fleet.entries()[1], true}});
     for (int draw = 0; draw < 10; ++draw) {
         action(window, "mnuSetRandom")->trigger();
-        waitForPick(window);
+        ASSERT_TRUE(waitForPick(window));
         EXPECT_NE(systemProxy(), fleet.entries()[1]);
     }
     EXPECT_EQ(cell(window, 1, ProxyTableModel::StatusColumn), QStringLiteral("Refused"));
@@ -254,11 +254,11 @@ TEST_F(HealthWindow, NoWorkingEntryTellsTheUserAndChangesNothingUnlessTheOptionI
     using B = FakeBehaviour;
     FakeProxyFleet fleet({{"127.1.4.1", 0, B::Refusing}, {"127.1.4.2", 0, B::WrongAnswer}}, PageText);
     frmMain* window = openWithFleet(fleet);
-    runCheckAll(window);
+    ASSERT_TRUE(runCheckAll(window));
     const int applied = TestStores::MemoryStoreState().applyCount;
 
     action(window, "mnuSetRandom")->trigger();
-    waitForPick(window);
+    ASSERT_TRUE(waitForPick(window));
     EXPECT_EQ(TestStores::MemoryStoreState().applyCount, applied);
     EXPECT_EQ(window->tray()->balloon().title, QStringLiteral("Error"));
     EXPECT_EQ(window->tray()->balloon().text,
@@ -279,9 +279,9 @@ TEST_F(HealthWindow, UseFastestTakesTheQuickestWorkingEntry)
     FakeProxyFleet fleet({{"127.1.5.1", 0, B::Slow}, {"127.1.5.2", 0, B::Working}, {"127.1.5.3", 0, B::Refusing}},
                          PageText, std::chrono::milliseconds(200));
     frmMain* window = openWithFleet(fleet);
-    runCheckAll(window);
+    ASSERT_TRUE(runCheckAll(window));
     action(window, "mnuUseFastest")->trigger();
-    waitForPick(window);
+    ASSERT_TRUE(waitForPick(window));
     EXPECT_EQ(systemProxy(), fleet.entries()[1]);
 }
 
@@ -311,7 +311,7 @@ TEST_F(HealthWindow, RotationMovesAmongWorkingEntriesCoolsFailuresAndStopsWhenNo
     for (int tick = 0; tick < 6; ++tick) {
         const std::string before = systemProxy();
         ASSERT_TRUE(QMetaObject::invokeMethod(timer1, "timeout"));
-        waitForPick(window);
+        ASSERT_TRUE(waitForPick(window));
         EXPECT_NE(systemProxy(), e[2]);
         EXPECT_NE(systemProxy(), before) << "tick " << tick; // the other working one
         now += 300;
@@ -334,13 +334,13 @@ TEST_F(HealthWindow, RotationMovesAmongWorkingEntriesCoolsFailuresAndStopsWhenNo
     }
     use(window, 0);
     ASSERT_TRUE(QMetaObject::invokeMethod(timer1, "timeout"));
-    waitForPick(window);
+    ASSERT_TRUE(waitForPick(window));
     EXPECT_EQ(systemProxy(), "off");
     EXPECT_TRUE(window->health()->rotationPaused());
     EXPECT_FALSE(timer1->isActive());
     const int applied = TestStores::MemoryStoreState().applyCount;
     ASSERT_TRUE(QMetaObject::invokeMethod(timer1, "timeout"));
-    waitForPick(window);
+    ASSERT_TRUE(waitForPick(window));
     EXPECT_EQ(TestStores::MemoryStoreState().applyCount, applied); // never a loop of failures
 }
 
@@ -352,7 +352,7 @@ TEST_F(HealthWindow, FailoverMovesToAnotherWorkingProxyThenFallsBackAfterThreeIn
                           {"127.1.7.5", 0, B::Working}},
                          PageText);
     frmMain* window = openWithFleet(fleet);
-    runCheckAll(window);
+    ASSERT_TRUE(runCheckAll(window));
     const auto navigationError = [window] {
         bool cancel = false;
         emit window->webBrowser1()->NavigateError(QStringLiteral("http://veltrane.invalid/"), 502, cancel);
@@ -368,7 +368,7 @@ TEST_F(HealthWindow, FailoverMovesToAnotherWorkingProxyThenFallsBackAfterThreeIn
     std::set<std::string> used{systemProxy()};
     for (int failure = 0; failure < 3; ++failure) {
         navigationError();
-        waitForPick(window);
+        ASSERT_TRUE(waitForPick(window));
         ASSERT_NE(systemProxy(), "off");
         EXPECT_TRUE(used.insert(systemProxy()).second) << "a proxy that just failed came back";
     }

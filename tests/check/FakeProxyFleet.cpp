@@ -244,30 +244,30 @@ public:
     std::unique_ptr<Counters> counters;
 };
 
-FakeProxyFleet::FakeProxyFleet(std::vector<FakeProxySpec> specs, std::string pageText,
+FakeProxyFleet::FakeProxyFleet(std::vector<FakeProxySetup> setups, std::string pageText,
                                std::chrono::milliseconds delay)
     : m_impl(std::make_unique<Impl>())
 {
     m_impl->text = std::move(pageText);
     m_impl->delay = delay;
     m_impl->counters.reset(new Counters{m_open, m_peak, m_requests});
-    m_impl->listeners.reserve(specs.size());
-    for (const FakeProxySpec& spec : specs) {
-        const asio::ip::address own = asio::ip::make_address(spec.address);
+    m_impl->listeners.reserve(setups.size());
+    for (const FakeProxySetup& setup : setups) {
+        const asio::ip::address own = asio::ip::make_address(setup.address);
         auto acceptor = std::make_unique<tcp::acceptor>(m_impl->io);
         acceptor->open(tcp::v4());
 #ifndef _WIN32
         acceptor->set_option(tcp::acceptor::reuse_address(true)); // a run just before may leave TIME_WAIT
 #endif
-        acceptor->bind(tcp::endpoint(own, spec.port));
+        acceptor->bind(tcp::endpoint(own, setup.port));
         const unsigned short port = acceptor->local_endpoint().port();
-        m_entries.push_back(spec.address + ":" + std::to_string(port));
-        if (spec.behaviour == FakeBehaviour::Refusing) {
+        m_entries.push_back(setup.address + ":" + std::to_string(port));
+        if (setup.behaviour == FakeBehaviour::Refusing) {
             // Bound, never listening: the port is kept from others, and connections are refused.
-            m_impl->listeners.push_back({std::move(acceptor), spec.behaviour, own});
+            m_impl->listeners.push_back({std::move(acceptor), setup.behaviour, own});
             continue;
         }
-        if (spec.behaviour == FakeBehaviour::SilentAtConnect) {
+        if (setup.behaviour == FakeBehaviour::SilentAtConnect) {
             // A queue of one, filled and never accepted: later handshakes are dropped unanswered.
             acceptor->listen(0);
             for (int i = 0; i < 3; ++i) {
@@ -275,11 +275,11 @@ FakeProxyFleet::FakeProxyFleet(std::vector<FakeProxySpec> specs, std::string pag
                 filler->async_connect(tcp::endpoint(own, port), [](error_code) {});
                 m_impl->fillers.push_back(std::move(filler));
             }
-            m_impl->listeners.push_back({std::move(acceptor), spec.behaviour, own});
+            m_impl->listeners.push_back({std::move(acceptor), setup.behaviour, own});
             continue;
         }
         acceptor->listen(asio::socket_base::max_listen_connections);
-        m_impl->listeners.push_back({std::move(acceptor), spec.behaviour, own});
+        m_impl->listeners.push_back({std::move(acceptor), setup.behaviour, own});
         m_impl->accept(m_impl->listeners.back());
     }
     m_thread = std::thread([this] { m_impl->io.run(); });

@@ -26,7 +26,7 @@ enum class FakeBehaviour {
     ForwardPlain,      // forwards, adding nothing
 };
 
-struct FakeProxySpec
+struct FakeProxySetup
 {
     std::string address;     // "127.x.y.z"
     unsigned short port = 0; // 0: a free one, chosen when the fleet starts
@@ -37,7 +37,7 @@ class FakeProxyFleet final
 {
 public:
     // `pageText` goes into the pages of working proxies; `delay` is the slow ones' wait.
-    FakeProxyFleet(std::vector<FakeProxySpec> specs, std::string pageText,
+    FakeProxyFleet(std::vector<FakeProxySetup> setups, std::string pageText,
                    std::chrono::milliseconds delay = std::chrono::milliseconds(300));
     ~FakeProxyFleet(); // stops the thread, closes everything
 

@@ -67,11 +67,11 @@ TEST(ProxyChecker, ClassifiesEveryKindOfProxyWithItsReason)
         {"HTTPS refused", FakeBehaviour::HttpsRefused, CheckOutcome::HttpsRefused, 403},
         {"never-ending answer", FakeBehaviour::Endless, CheckOutcome::WrongAnswer, 0},
     };
-    std::vector<FakeProxySpec> specs;
+    std::vector<FakeProxySetup> setups;
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        specs.push_back({"127.1.1." + std::to_string(i + 1), 0, cases[i].behaviour});
+        setups.push_back({"127.1.1." + std::to_string(i + 1), 0, cases[i].behaviour});
     }
-    FakeProxyFleet fleet(specs, "Example Domain", 5s);
+    FakeProxyFleet fleet(setups, "Example Domain", 5s);
     CheckOptions options;
     options.timeout = 800ms;
     options.answerLimit = 256 * 1024;
@@ -211,12 +211,12 @@ public:
         if (m_child == 0) {
             ::close(toParent[0]);
             ::close(toChild[1]);
-            std::vector<FakeProxySpec> specs;
+            std::vector<FakeProxySetup> setups;
             for (std::size_t i = 0; i < count; ++i) {
-                specs.push_back({"127.1.2." + std::to_string(i + 1), 0, FakeBehaviour::Silent});
+                setups.push_back({"127.1.2." + std::to_string(i + 1), 0, FakeBehaviour::Silent});
             }
             {
-                FakeProxyFleet fleet(specs, "Example Domain");
+                FakeProxyFleet fleet(setups, "Example Domain");
                 std::string all;
                 for (const std::string& e : fleet.entries()) {
                     all += e + "\n";
@@ -301,6 +301,8 @@ TEST(ProxyChecker, TheCapStaysUnderTheOpenFileLimit)
 {
     rlimit limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur == RLIM_INFINITY)
+        GTEST_SKIP() << "no open-file limit to stay under";
     const std::size_t current = limit.rlim_cur;
     EXPECT_LT(ProxyChecker::socketCapFor(current + 1000), current);
     EXPECT_EQ(ProxyChecker::socketCapFor(3), 3u);

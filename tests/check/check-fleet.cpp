@@ -58,16 +58,16 @@ void raiseOpenFileLimit()
 int serve(std::size_t count, const std::string& listFile, const std::string& truthFile, int delayMs)
 {
     raiseOpenFileLimit();
-    std::vector<FakeProxySpec> specs;
+    std::vector<FakeProxySetup> setups;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t z = i % 255 + 1, y = i / 255 % 255 + 1;
-        specs.push_back({"127.10." + std::to_string(y) + "." + std::to_string(z), 8080, Mix[i % Mix.size()]});
+        setups.push_back({"127.10." + std::to_string(y) + "." + std::to_string(z), 8080, Mix[i % Mix.size()]});
     }
-    FakeProxyFleet fleet(specs, "Example Domain", std::chrono::milliseconds(delayMs));
+    FakeProxyFleet fleet(setups, "Example Domain", std::chrono::milliseconds(delayMs));
     std::ofstream list(listFile, std::ios::binary), truth(truthFile, std::ios::binary);
     for (std::size_t i = 0; i < count; ++i) {
         list << fleet.entries()[i] << "\r\n";
-        truth << fleet.entries()[i] << ' ' << truthOf(specs[i].behaviour) << "\n";
+        truth << fleet.entries()[i] << ' ' << truthOf(setups[i].behaviour) << "\n";
     }
     list.close();
     truth.close();
