@@ -25,12 +25,6 @@ CheckResults::~CheckResults()
     save();
 }
 
-const veltrane::CheckResult* CheckResults::find(std::string_view entry) const
-{
-    m_key.assign(entry);
-    return find(m_key);
-}
-
 const veltrane::CheckResult* CheckResults::find(const std::string& entry) const
 {
     const auto found = m_results.find(entry);

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -30,9 +29,6 @@ public:
     const QString& loadProblem() const { return m_loadProblem; }
 
     const veltrane::CheckResult* find(const std::string& entry) const;
-    // The same, for an entry as the list keeps it, without building a string each time.
-    const veltrane::CheckResult* find(std::string_view entry) const;
-    bool isEmpty() const { return m_results.empty(); }
 
     // Takes new results in (the views are told once for the lot) and keeps them for the next save.
     void record(const std::vector<veltrane::CheckResult>& results);
@@ -59,7 +55,6 @@ private:
     veltrane::CheckResultsFile m_file;
     std::thread m_saver;
     bool m_saveAgain = false;
-    mutable std::string m_key;
     std::unordered_map<std::string, veltrane::CheckResult> m_results;
     std::vector<veltrane::CheckResult> m_unsaved;
     QString m_loadProblem;

@@ -53,12 +53,20 @@ void CheckRun::finishNow()
         m_thread.join();
     m_ended = true;
     m_batches->stop();
+    takePending();
+}
+
+bool CheckRun::takePending()
+{
     const std::lock_guard lock(m_mutex);
+    if (m_pending.empty() && m_pendingProgress.done == m_progress.done)
+        return false;
     m_delivered.insert(m_delivered.end(), std::make_move_iterator(m_pending.begin()),
                        std::make_move_iterator(m_pending.end()));
     m_pending.clear();
     m_progress = m_pendingProgress;
     m_progress.total = m_entries.size();
+    return true;
 }
 
 std::vector<veltrane::CheckResult> CheckRun::takeResults()
@@ -70,17 +78,8 @@ std::vector<veltrane::CheckResult> CheckRun::takeResults()
 
 void CheckRun::deliver()
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_pending.empty() && m_pendingProgress.done == m_progress.done)
-            return;
-        m_delivered.insert(m_delivered.end(), std::make_move_iterator(m_pending.begin()),
-                           std::make_move_iterator(m_pending.end()));
-        m_pending.clear();
-        m_progress = m_pendingProgress;
-        m_progress.total = m_entries.size();
-    }
-    emit advanced();
+    if (takePending())
+        emit advanced();
 }
 
 void CheckRun::threadEnded(bool cancelled)

@@ -28,7 +28,6 @@ public:
     // available to takeResults(); finished() is not emitted then.
     void finishNow();
     bool isRunning() const { return m_thread.joinable() && !m_ended; }
-    std::size_t total() const { return m_entries.size(); }
     const veltrane::CheckProgress& progress() const { return m_progress; }
 
     // The results reported since the last call.
@@ -40,6 +39,8 @@ signals:
 
 private:
     void deliver();
+    // Moves what the check's thread reported to this thread's side; false when there was nothing new.
+    bool takePending();
     void threadEnded(bool cancelled);
 
     veltrane::ProxyChecker m_checker;

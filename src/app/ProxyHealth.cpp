@@ -41,6 +41,8 @@ ProxyHealth::ProxyHealth(AppContext* context, ActivityLog* log, modSystray* tray
     , m_results(context->checkResults())
     , m_generator(std::random_device{}())
 {
+    if (!m_results->loadProblem().isEmpty())
+        m_log->AddItem(QStringLiteral("=> Check results set aside: ") + m_results->loadProblem());
     connect(m_results, &CheckResults::saveFailed, this, [this](const QString& problem) {
         m_log->AddItem(QStringLiteral("=> Check results could not be saved: ") + problem);
     });
@@ -92,7 +94,7 @@ void ProxyHealth::CheckSelected(const std::vector<bool>& listFlags)
 void ProxyHealth::CheckFailedAgain()
 {
     const veltrane::ProxyList& list = m_context->proxyList()->list();
-    const CheckResults* results = m_context->checkResults();
+    const CheckResults* results = m_results;
     std::vector<std::string> entries;
     for (std::size_t i = 0; i < list.size(); ++i) {
         std::string entry = list.proxyText(i);
@@ -121,8 +123,7 @@ void ProxyHealth::startCheck(std::vector<std::string> entries)
                             QStringLiteral("There is no proxy to check."));
         return;
     }
-    m_checkTotal = entries.size();
-    m_log->AddItem(QStringLiteral("=> Checking %1 proxies..").arg(m_checkTotal));
+    m_log->AddItem(QStringLiteral("=> Checking %1 proxies..").arg(entries.size()));
     m_check = std::make_unique<CheckRun>(WorkingProxyOptions::CheckOptions(m_context->applicationName()),
                                          std::move(entries));
     connect(m_check.get(), &CheckRun::advanced, this, &ProxyHealth::takeResults);
@@ -135,7 +136,7 @@ void ProxyHealth::startCheck(std::vector<std::string> entries)
 std::vector<veltrane::CheckResult> ProxyHealth::stamped(std::vector<veltrane::CheckResult> results) const
 {
     // Freshness and "Checked" are measured on one clock: the results' own.
-    const std::int64_t now = m_context->checkResults()->now();
+    const std::int64_t now = m_results->now();
     for (veltrane::CheckResult& result : results)
         result.checkedAt = now;
     return results;
@@ -143,7 +144,7 @@ std::vector<veltrane::CheckResult> ProxyHealth::stamped(std::vector<veltrane::Ch
 
 void ProxyHealth::takeResults()
 {
-    m_context->checkResults()->record(stamped(m_check->takeResults()));
+    m_results->record(stamped(m_check->takeResults()));
     showProgress();
 }
 
@@ -152,7 +153,7 @@ void ProxyHealth::showProgress()
     if (!m_panel || !m_check)
         return;
     const veltrane::CheckProgress& p = m_check->progress();
-    m_panel->setText(QStringLiteral("Checked %1 / %2, %3 working").arg(p.done).arg(m_checkTotal).arg(p.working));
+    m_panel->setText(QStringLiteral("Checked %1 / %2, %3 working").arg(p.done).arg(p.total).arg(p.working));
     m_panel->show();
 }
 
@@ -160,11 +161,11 @@ void ProxyHealth::checkEnded(bool cancelled)
 {
     takeResults();
     const veltrane::CheckProgress p = m_check->progress();
-    m_context->checkResults()->saveLater();
+    m_results->saveLater();
     if (cancelled)
         m_log->AddItem(QStringLiteral("=> Check stopped: %1 of %2 working").arg(p.working).arg(p.done));
     else
-        m_log->AddItem(QStringLiteral("=> Check done: %1 of %2 working").arg(p.working).arg(m_checkTotal));
+        m_log->AddItem(QStringLiteral("=> Check done: %1 of %2 working").arg(p.working).arg(p.total));
     // This runs inside the run's own signal: it goes once the signal has returned.
     m_check.release()->deleteLater();
     emit checkingChanged(false);
@@ -175,7 +176,7 @@ void ProxyHealth::checkEnded(bool cancelled)
 std::vector<std::size_t> ProxyHealth::workingPositions() const
 {
     const veltrane::ProxyList& list = m_context->proxyList()->list();
-    const CheckResults* results = m_context->checkResults();
+    const CheckResults* results = m_results;
     return veltrane::WorkingPositions(
         list.size(), [&](std::size_t i) { return results->find(list.proxyText(i)); },
         veltrane::WorkingPickRules{}, results->now());
@@ -196,49 +197,49 @@ bool ProxyHealth::PickRandomWorking()
     if (!WorkingProxyOptions::RandomWorkingOnly(m_context->applicationName()))
         return false;
     const veltrane::ProxyList& list = m_context->proxyList()->list();
-    const CheckResults* results = m_context->checkResults();
+    const CheckResults* results = m_results;
     bool anyChecked = false;
     for (std::size_t i = 0; i < list.size() && !anyChecked; ++i)
         anyChecked = results->find(list.proxyText(i)) != nullptr;
     if (!anyChecked)
         return false; // nothing is known yet: the plain pick
     const std::vector<std::size_t> working = workingPositions();
-    const auto none = [this] {
-        m_tray->ShowBalloon(modSystray::NIIF_ERROR, QStringLiteral("Error"),
-                            QStringLiteral("No proxy of the list is known to work. Check the list first."));
-    };
+    const auto none = [this] { tellNoneKnownToWork(); };
     if (working.empty()) {
         none();
         return true;
     }
-    tryInOrder(PickKind::Random, entriesAt(veltrane::RandomTryOrder(working, m_generator)), none);
+    tryInOrder(entriesAt(veltrane::RandomTryOrder(working, m_generator)), none);
     return true;
 }
 
 void ProxyHealth::UseFastest()
 {
     const veltrane::ProxyList& list = m_context->proxyList()->list();
-    const CheckResults* results = m_context->checkResults();
+    const CheckResults* results = m_results;
     const std::vector<std::size_t> order = veltrane::FastestTryOrder(
         workingPositions(), [&](std::size_t i) { return results->find(list.proxyText(i)); });
-    const auto none = [this] {
-        m_tray->ShowBalloon(modSystray::NIIF_ERROR, QStringLiteral("Error"),
-                            QStringLiteral("No proxy of the list is known to work. Check the list first."));
-    };
+    const auto none = [this] { tellNoneKnownToWork(); };
     if (order.empty()) {
         none();
         return;
     }
-    tryInOrder(PickKind::Fastest, entriesAt(order), none);
+    tryInOrder(entriesAt(order), none);
+}
+
+void ProxyHealth::tellNoneKnownToWork()
+{
+    m_tray->ShowBalloon(modSystray::NIIF_ERROR, QStringLiteral("Error"),
+                        QStringLiteral("No proxy of the list is known to work. Check the list first."));
 }
 
 bool ProxyHealth::isPicking() const { return m_recheck != nullptr; }
 
-void ProxyHealth::tryInOrder(PickKind kind, std::vector<std::string> candidates, std::function<void()> whenNone,
+void ProxyHealth::tryInOrder(std::vector<std::string> candidates, std::function<void()> whenNone,
                              std::function<void()> whenSwitched)
 {
     m_recheck.reset(); // a newer pick replaces one still waiting
-    m_pick = Pick{kind, std::move(candidates), 0, std::move(whenNone), std::move(whenSwitched)};
+    m_pick = Pick{std::move(candidates), 0, std::move(whenNone), std::move(whenSwitched)};
     tryNext();
 }
 
@@ -263,10 +264,10 @@ void ProxyHealth::recheckEnded()
     const std::vector<veltrane::CheckResult> results = stamped(m_recheck->takeResults());
     const std::string entry = m_pick.candidates[m_pick.next - 1];
     m_recheck.release()->deleteLater();
-    m_context->checkResults()->record(results);
+    m_results->record(results);
     const bool works = !results.empty() && results.front().working();
     if (!works) {
-        m_cooldowns.cool(entry, m_context->checkResults()->now());
+        m_cooldowns.cool(entry, m_results->now());
         m_log->AddItem(QStringLiteral("=> Proxy failed its check: ") + QString::fromStdString(entry));
         tryNext();
         return;
@@ -277,6 +278,15 @@ void ProxyHealth::recheckEnded()
         whenSwitched();
 }
 
+std::vector<std::string> ProxyHealth::otherWorkingEntries(const std::string& current, std::int64_t now)
+{
+    std::vector<std::string> entries = entriesAt(veltrane::RandomTryOrder(workingPositions(), m_generator));
+    std::erase_if(entries, [&](const std::string& entry) {
+        return entry == current || m_cooldowns.resting(entry, now);
+    });
+    return entries;
+}
+
 // ---- Rotation ----
 
 void ProxyHealth::RotationTick()
@@ -285,14 +295,11 @@ void ProxyHealth::RotationTick()
     if (m_rotationPaused || !state->inUse() || isPicking())
         return;
     const std::string current = state->proxyText().toStdString();
-    const std::int64_t now = m_context->checkResults()->now();
-    std::vector<std::string> candidates = entriesAt(veltrane::RandomTryOrder(workingPositions(), m_generator));
-    std::erase_if(candidates, [&](const std::string& entry) {
-        return entry == current || m_cooldowns.resting(entry, now);
-    });
+    const std::int64_t now = m_results->now();
+    std::vector<std::string> candidates = otherWorkingEntries(current, now);
     // The proxy in use is the last resort: kept when it still works and no other does.
     candidates.push_back(current);
-    tryInOrder(PickKind::Rotation, std::move(candidates), [this] {
+    tryInOrder(std::move(candidates), [this] {
         m_rotationPaused = true;
         m_switcher->TurnProxyOff();
         m_tray->ShowBalloon(modSystray::NIIF_ERROR, QStringLiteral("Error"),
@@ -313,16 +320,13 @@ bool ProxyHealth::Failover(const std::function<void()>& reload, const std::funct
         return false;
     }
     const std::string current = state->proxyText().toStdString();
-    const std::int64_t now = m_context->checkResults()->now();
+    const std::int64_t now = m_results->now();
     m_cooldowns.cool(current, now);
-    std::vector<std::string> candidates = entriesAt(veltrane::RandomTryOrder(workingPositions(), m_generator));
-    std::erase_if(candidates, [&](const std::string& entry) {
-        return entry == current || m_cooldowns.resting(entry, now);
-    });
+    std::vector<std::string> candidates = otherWorkingEntries(current, now);
     if (candidates.empty())
         return false;
     ++m_failoversInARow;
     m_log->AddItem(QStringLiteral("=> Proxy error: switching to another working proxy.."));
-    tryInOrder(PickKind::Failover, std::move(candidates), fallback, reload);
+    tryInOrder(std::move(candidates), fallback, reload);
     return true;
 }

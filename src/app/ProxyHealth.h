@@ -65,24 +65,24 @@ public:
     bool Failover(const std::function<void()>& reload, const std::function<void()>& fallback);
     void PageLoaded() { m_failoversInARow = 0; }
 
-    veltrane::CooldownList& cooldowns() { return m_cooldowns; }
     std::mt19937_64& generator() { return m_generator; }
 
 signals:
     void checkingChanged(bool checking);
 
 private:
-    enum class PickKind { Random, Fastest, Rotation, Failover };
-
     void startCheck(std::vector<std::string> entries);
     void takeResults();
     std::vector<veltrane::CheckResult> stamped(std::vector<veltrane::CheckResult> results) const;
     void checkEnded(bool cancelled);
     void showProgress();
 
+    void tellNoneKnownToWork();
     std::vector<std::size_t> workingPositions() const;
     std::vector<std::string> entriesAt(const std::vector<std::size_t>& positions) const;
-    void tryInOrder(PickKind kind, std::vector<std::string> candidates, std::function<void()> whenNone,
+    // The working entries other than `current`, not resting, in a uniform random order.
+    std::vector<std::string> otherWorkingEntries(const std::string& current, std::int64_t now);
+    void tryInOrder(std::vector<std::string> candidates, std::function<void()> whenNone,
                     std::function<void()> whenSwitched = {});
     void tryNext();
     void recheckEnded();
@@ -95,11 +95,9 @@ private:
     QPointer<CheckResults> m_results;
 
     std::unique_ptr<CheckRun> m_check;
-    std::size_t m_checkTotal = 0;
 
     struct Pick
     {
-        PickKind kind = PickKind::Random;
         std::vector<std::string> candidates;
         std::size_t next = 0;
         std::function<void()> whenNone;

@@ -265,6 +265,14 @@ std::vector<int> ProxyTableModel::sortedRows() const
     return rows;
 }
 
+void ProxyTableModel::setOrder(std::vector<int> toSource)
+{
+    m_toSource = std::move(toSource);
+    m_fromSource.assign(m_toSource.size(), 0);
+    for (std::size_t view = 0; view < m_toSource.size(); ++view)
+        m_fromSource[static_cast<std::size_t>(m_toSource[view])] = static_cast<int>(view);
+}
+
 void ProxyTableModel::applySort()
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -274,10 +282,7 @@ void ProxyTableModel::applySort()
     for (const QModelIndex& index : before)
         sourceRows.push_back(sourceRow(index.row()));
 
-    m_toSource = sortedRows();
-    m_fromSource.assign(m_toSource.size(), 0);
-    for (std::size_t view = 0; view < m_toSource.size(); ++view)
-        m_fromSource[static_cast<std::size_t>(m_toSource[view])] = static_cast<int>(view);
+    setOrder(sortedRows());
 
     QModelIndexList after;
     after.reserve(before.size());
@@ -334,10 +339,7 @@ void ProxyTableModel::sourceReset()
     m_toSource.clear();
     m_fromSource.clear();
     if (m_sortColumn >= 0) {
-        m_toSource = sortedRows();
-        m_fromSource.assign(m_toSource.size(), 0);
-        for (std::size_t view = 0; view < m_toSource.size(); ++view)
-            m_fromSource[static_cast<std::size_t>(m_toSource[view])] = static_cast<int>(view);
+        setOrder(sortedRows());
     }
     endResetModel();
 }

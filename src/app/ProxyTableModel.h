@@ -44,6 +44,7 @@ private:
     void sourceReset();
     void rowsAppended(const QModelIndex& parent, int first, int last);
     void applySort();
+    void setOrder(std::vector<int> toSource);
     std::vector<int> sortedRows() const;
 
     ProxyListModel* m_list;

@@ -2,7 +2,6 @@
 
 #include <QSettings>
 
-#include <array>
 
 namespace WorkingProxyOptions {
 namespace {
@@ -28,8 +27,6 @@ void write(const QString& applicationName, const QString& key, const QVariant& v
 }
 
 QString flag(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
-
-constexpr std::array<int, 5> RotateChoices{0, 1, 5, 10, 30};
 
 } // namespace
 

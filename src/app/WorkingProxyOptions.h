@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <array>
+
 // The options of the health check and of the picks among working proxies, in the per-user settings
 // store beside "Start Veltrane Minimized": [Options] RandomWorkingOnly (True by default),
 // RotateMinutes (0 = off), FailoverOnError (False by default); and the [Check] section that
@@ -13,7 +15,10 @@ namespace WorkingProxyOptions {
 bool RandomWorkingOnly(const QString& applicationName);
 void SetRandomWorkingOnly(const QString& applicationName, bool value);
 
-// 0, 1, 5, 10 or 30; anything else reads as 0.
+// The rotation's choices in minutes, 0 for off.
+inline constexpr std::array<int, 5> RotateChoices{0, 1, 5, 10, 30};
+
+// One of RotateChoices; anything else reads as 0.
 int RotateMinutes(const QString& applicationName);
 void SetRotateMinutes(const QString& applicationName, int minutes);
 

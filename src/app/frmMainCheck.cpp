@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QTimer>
 
-#include <array>
 
 namespace {
 
@@ -54,8 +53,7 @@ void frmMain::createCheckMenus()
     m_mnuRotate->menuAction()->setObjectName(QStringLiteral("mnuRotate"));
     auto* rotateChoices = new QActionGroup(m_mnuRotate);
     const int rotate = WorkingProxyOptions::RotateMinutes(name);
-    constexpr std::array<int, 5> minutes{0, 1, 5, 10, 30};
-    for (const int m : minutes) {
+    for (const int m : WorkingProxyOptions::RotateChoices) {
         const QString caption = m == 0   ? QStringLiteral("Off")
                                 : m == 1 ? QStringLiteral("1 minute")
                                          : QStringLiteral("%1 minutes").arg(m);

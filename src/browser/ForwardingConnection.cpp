@@ -13,6 +13,7 @@
 #include <sstream>
 
 namespace asio = boost::asio;
+namespace beast = boost::beast;
 namespace http = boost::beast::http;
 using tcp = asio::ip::tcp;
 using boost::system::error_code;
@@ -57,8 +58,7 @@ ForwardingConnection::ForwardingConnection(ForwardingHub& hub, tcp::socket clien
     : m_hub(hub), m_client(std::move(client)), m_upstream(hub.context()), m_resolver(hub.context()),
       m_deadline(hub.context()), m_retireTimer(hub.context()), m_quietTimer(hub.context()),
       m_clientBuffer(hub.limits().maxRequestHead + hub.limits().chunk),
-      m_upstreamBuffer(hub.limits().maxResponseHead + hub.limits().chunk), m_requestChunk(hub.limits().chunk),
-      m_responseChunk(hub.limits().chunk)
+      m_upstreamBuffer(hub.limits().maxResponseHead + hub.limits().chunk)
 {
     m_hub.enter(this);
 }
@@ -267,45 +267,7 @@ void ForwardingConnection::sendRequest()
 
 void ForwardingConnection::relayRequestBody()
 {
-    if (m_requestWriter->is_done())
-        return;
-    auto& body = m_request->get().body();
-    if (m_request->is_done()) {
-        body.data = nullptr;
-        body.size = 0;
-        body.more = false;
-        return writeRequestBody();
-    }
-    body.data = m_requestChunk.data();
-    body.size = m_requestChunk.size();
-    http::async_read(m_client, m_clientBuffer, *m_request,
-                     [self = shared_from_this()](error_code ec, std::size_t) {
-                         if (self->m_stage != Stage::Exchange)
-                             return;
-                         if (ec == http::error::need_buffer)
-                             ec = {};
-                         if (ec)
-                             return self->closeNow();
-                         auto& read = self->m_request->get().body();
-                         read.size = self->m_requestChunk.size() - read.size;
-                         read.data = self->m_requestChunk.data();
-                         read.more = !self->m_request->is_done();
-                         self->noteTraffic(false);
-                         self->writeRequestBody();
-                     });
-}
-
-void ForwardingConnection::writeRequestBody()
-{
-    http::async_write(m_upstream, *m_requestWriter, [self = shared_from_this()](error_code ec, std::size_t) {
-        if (self->m_stage != Stage::Exchange)
-            return;
-        if (ec == http::error::need_buffer)
-            ec = {};
-        if (ec)
-            return self->closeNow();
-        self->relayRequestBody();
-    });
+    relayBody(m_client, m_clientBuffer, m_request, m_requestChunk, m_upstream, *m_requestWriter, false);
 }
 
 void ForwardingConnection::readResponseHead()
@@ -372,45 +334,64 @@ void ForwardingConnection::answerFinally()
 
 void ForwardingConnection::relayResponseBody()
 {
-    if (m_responseWriter->is_done())
-        return closeGracefully();
-    auto& body = m_response->get().body();
-    if (m_response->is_done()) {
+    relayBody(m_upstream, m_upstreamBuffer, m_response, m_responseChunk, m_client, *m_responseWriter, true);
+}
+
+template <class Parser, class Writer>
+void ForwardingConnection::relayBody(tcp::socket& from, beast::flat_buffer& buffer,
+                                     const std::shared_ptr<Parser>& parser, std::vector<char>& chunk,
+                                     tcp::socket& to, Writer& writer, bool fromUpstream)
+{
+    if (writer.is_done()) {
+        if (fromUpstream)
+            closeGracefully(); // the answer is through: the connection's one exchange is over
+        return;
+    }
+    auto& body = parser->get().body();
+    if (parser->is_done()) {
         body.data = nullptr;
         body.size = 0;
         body.more = false;
-        return writeResponseBody();
+        return writeBody(from, buffer, parser, chunk, to, writer, fromUpstream);
     }
-    body.data = m_responseChunk.data();
-    body.size = m_responseChunk.size();
-    http::async_read(m_upstream, m_upstreamBuffer, *m_response,
-                     [self = shared_from_this(), parser = m_response](error_code ec, std::size_t) {
+    if (chunk.empty())
+        chunk.resize(m_hub.limits().chunk); // only a message with a body needs one
+    body.data = chunk.data();
+    body.size = chunk.size();
+    http::async_read(from, buffer, *parser,
+                     [self = shared_from_this(), parser, &from, &buffer, &chunk, &to, &writer,
+                      fromUpstream](error_code ec, std::size_t) {
                          if (self->m_stage != Stage::Exchange)
                              return;
                          if (ec == http::error::need_buffer)
                              ec = {};
                          if (ec)
-                             return self->closeNow(); // cut short: the engine sees the answer end early
-                         auto& read = self->m_response->get().body();
-                         read.size = self->m_responseChunk.size() - read.size;
-                         read.data = self->m_responseChunk.data();
-                         read.more = !self->m_response->is_done();
-                         self->noteTraffic(true);
-                         self->writeResponseBody();
+                             return self->closeNow(); // cut short: the other side sees the message end early
+                         auto& read = parser->get().body();
+                         read.size = chunk.size() - read.size;
+                         read.data = chunk.data();
+                         read.more = !parser->is_done();
+                         self->noteTraffic(fromUpstream);
+                         self->writeBody(from, buffer, parser, chunk, to, writer, fromUpstream);
                      });
 }
 
-void ForwardingConnection::writeResponseBody()
+template <class Parser, class Writer>
+void ForwardingConnection::writeBody(tcp::socket& from, beast::flat_buffer& buffer,
+                                     const std::shared_ptr<Parser>& parser, std::vector<char>& chunk,
+                                     tcp::socket& to, Writer& writer, bool fromUpstream)
 {
-    http::async_write(m_client, *m_responseWriter, [self = shared_from_this()](error_code ec, std::size_t) {
-        if (self->m_stage != Stage::Exchange)
-            return;
-        if (ec == http::error::need_buffer)
-            ec = {};
-        if (ec)
-            return self->closeNow();
-        self->relayResponseBody();
-    });
+    http::async_write(to, writer,
+                      [self = shared_from_this(), parser, &from, &buffer, &chunk, &to, &writer,
+                       fromUpstream](error_code ec, std::size_t) {
+                          if (self->m_stage != Stage::Exchange)
+                              return;
+                          if (ec == http::error::need_buffer)
+                              ec = {};
+                          if (ec)
+                              return self->closeNow();
+                          self->relayBody(from, buffer, parser, chunk, to, writer, fromUpstream);
+                      });
 }
 
 void ForwardingConnection::askProxyForTunnel()

@@ -64,12 +64,20 @@ private:
     // A plain request and its answer.
     void sendRequest();
     void relayRequestBody();
-    void writeRequestBody();
     void readResponseHead();
     void responseHeadRead(const boost::system::error_code& ec);
     void answerFinally();
     void relayResponseBody();
-    void writeResponseBody();
+    // One message's body, a chunk at a time (the request's to the next hop, the answer's to the
+    // browser): the next chunk is read only once the one before has been written.
+    template <class Parser, class Writer>
+    void relayBody(boost::asio::ip::tcp::socket& from, boost::beast::flat_buffer& buffer,
+                   const std::shared_ptr<Parser>& parser, std::vector<char>& chunk,
+                   boost::asio::ip::tcp::socket& to, Writer& writer, bool fromUpstream);
+    template <class Parser, class Writer>
+    void writeBody(boost::asio::ip::tcp::socket& from, boost::beast::flat_buffer& buffer,
+                   const std::shared_ptr<Parser>& parser, std::vector<char>& chunk,
+                   boost::asio::ip::tcp::socket& to, Writer& writer, bool fromUpstream);
     // A tunnel.
     void askProxyForTunnel();
     void proxyAnswered(unsigned attempt, const boost::system::error_code& ec);

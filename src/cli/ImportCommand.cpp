@@ -157,6 +157,10 @@ int RunImportCommand(const std::vector<std::string>& operands, std::ostream& out
 
     const std::filesystem::path listFile =
         line->to ? PathFromUtf8(*line->to) : ProgramListFile(RunningProgramFolder());
+    // Held from the read to the replacement, so that no Veltrane starts on the list in between (it
+    // would save the list it read over this import when it ends).
+    InstanceLock lock(InstanceLock::For(listFile));
+    const bool ownedByVeltrane = !line->dryRun && lock.tryLock() == InstanceLock::Result::HeldByAnother;
     std::string content;
     const modFunctions::ReadResult read = modFunctions::ReadWholeFile(listFile, content);
     if (read.status == modFunctions::ReadStatus::Unreadable) {
@@ -189,7 +193,7 @@ int RunImportCommand(const std::vector<std::string>& operands, std::ostream& out
         return Added;
     }
     // The window saves its own list when it ends: what was added here would be lost then.
-    if (InstanceLock::HeldByAnother(InstanceLock::For(listFile))) {
+    if (ownedByVeltrane) {
         err << "veltrane-proxy: Veltrane is running and owns the list " << Quoted(Utf8Of(listFile))
             << "; it saves its own list when it ends, which would undo this import. Import from its "
                "window instead (File menu, Import Proxies...), or give another list with --to\n";

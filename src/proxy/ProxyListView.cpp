@@ -18,13 +18,21 @@ ProxyListView::ProxyListView(QWidget* parent) : QTreeView(parent)
     header()->setStretchLastSection(true);
 }
 
-int ProxyListView::listRow(int viewRow) const
+namespace {
+
+// A view that sorts shows the list through a proxy model; the commands act on the list's rows.
+int listRowOf(const QAbstractProxyModel* sorted, int viewRow)
 {
-    // A view that sorts shows the list through a proxy model; the commands act on the list's rows.
-    const auto* sorted = qobject_cast<const QAbstractProxyModel*>(model());
     if (!sorted || viewRow < 0)
         return viewRow;
     return sorted->mapToSource(sorted->index(viewRow, 0)).row();
+}
+
+} // namespace
+
+int ProxyListView::listRow(int viewRow) const
+{
+    return listRowOf(qobject_cast<const QAbstractProxyModel*>(model()), viewRow);
 }
 
 std::vector<bool> ProxyListView::selectedFlags() const
@@ -33,10 +41,10 @@ std::vector<bool> ProxyListView::selectedFlags() const
     if (!selectionModel())
         return flags;
     // Walk the selection's ranges, not the rows: selecting all of a huge list is one range.
-    const bool sorted = qobject_cast<const QAbstractProxyModel*>(model()) != nullptr;
+    const auto* sorted = qobject_cast<const QAbstractProxyModel*>(model());
     for (const QItemSelectionRange& range : selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row)
-            flags[static_cast<std::size_t>(sorted ? listRow(row) : row)] = true;
+            flags[static_cast<std::size_t>(listRowOf(sorted, row))] = true;
     }
     return flags;
 }

@@ -5,6 +5,7 @@
 #include "ProcessFixture.h"
 
 #include <QImage>
+#include <QStandardPaths>
 
 namespace {
 
@@ -53,8 +54,9 @@ protected:
     void SetUp() override
     {
         VeltraneProcess::SetUp();
-        if (!display.ready())
-            GTEST_SKIP() << "Xvfb did not start";
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(display.ready()) << "Xvfb did not start";
         // Pages that load: a page that fails would turn the proxy off at a moment the test does not know.
         ASSERT_TRUE(pages.ready()) << "no page server";
         pages.serve(QStringLiteral("Veltrane"));

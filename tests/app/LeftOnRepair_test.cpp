@@ -20,20 +20,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QString gsettings(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("gsettings"), arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-QString proxyMode()
-{
-    return gsettings(
-        {QStringLiteral("get"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")});
-}
+using veltrane_test::gsettings;
+using veltrane_test::proxyMode;
+using veltrane_test::waitFor;
 
 QString httpHost()
 {
@@ -47,17 +36,6 @@ void setByHand(const QString& host)
         {QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy.http"), QStringLiteral("host"), host});
     gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
                QStringLiteral("manual")});
-}
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        QThread::msleep(50);
-    }
-    return condition();
 }
 
 struct ToolRun

@@ -23,20 +23,8 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        CommonDialog::setHandler([this](const CommonDialog& dialog) {
-            shownDialogs.push_back(dialog);
-            return nextFileName;
-        });
         window = openWindow();
     }
-
-    void TearDown() override
-    {
-        CommonDialog::setHandler({});
-        MainWindowFixture::TearDown();
-    }
-
-    ProxyListModel* list() const { return context->proxyList(); }
 
     QStringList entries() const
     {
@@ -68,7 +56,8 @@ protected:
         QItemSelectionModel* selection = window->lstView()->selectionModel();
         selection->clearSelection();
         for (int row : rows)
-            selection->select(list()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            selection->select(window->lstView()->model()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     // Runs the add dialog: `act` is called with the open dialog, inside its modal loop.
@@ -91,8 +80,6 @@ protected:
     }
 
     frmMain* window = nullptr;
-    std::vector<CommonDialog> shownDialogs;
-    QString nextFileName;
 };
 
 TEST_F(ListCommands, AddDialogAddsAValidProxyExactlyAsTyped)
@@ -312,7 +299,7 @@ TEST_F(ListCommands, AMillionEntriesAreRemovedAndSavedWhole)
     ASSERT_EQ(list()->count(), 1000000) << "no limit of 32767 entries";
     EXPECT_EQ(window->statusBar()->panelText(2), QStringLiteral("Proxies: 1000000"));
 
-    window->lstView()->selectionModel()->select(QItemSelection(list()->index(0, 0), list()->index(499999, 1)),
+    window->lstView()->selectionModel()->select(QItemSelection(window->lstView()->model()->index(0, 0), window->lstView()->model()->index(499999, 1)),
                                                 QItemSelectionModel::Select);
     action(window, "mnuRemoveProxy")->trigger();
     ASSERT_EQ(list()->count(), 500000);

@@ -3,6 +3,7 @@
 #include "TestStores.h"
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
+#include "app/CommonDialog.h"
 #include "app/StatusBar.h"
 #include "app/frmMain.h"
 #include "browser/WebAddresses.h"
@@ -45,6 +46,11 @@ protected:
             boxes.push_back(call);
             return nextAnswer;
         });
+        // The open-file dialog answers with nextFileName (empty: cancelled).
+        CommonDialog::setHandler([this](const CommonDialog& dialog) {
+            shownDialogs.push_back(dialog);
+            return nextFileName;
+        });
     }
 
     void TearDown() override
@@ -57,6 +63,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         context.reset();
         MessageBox::setHandler({});
+        CommonDialog::setHandler({});
     }
 
     AppContext& appContext()
@@ -87,6 +94,8 @@ protected:
         return found;
     }
 
+    ProxyListModel* list() const { return context->proxyList(); }
+
     static QAction* action(const frmMain* window, const char* name) { return child<QAction>(window, name); }
 
     void writeBackup(const QByteArray& content) const
@@ -108,4 +117,6 @@ protected:
     QList<QPointer<frmMain>> windows;
     std::vector<MessageBox::Call> boxes;
     MessageBox::Answer nextAnswer = MessageBox::Answer::Ok;
+    std::vector<CommonDialog> shownDialogs;
+    QString nextFileName;
 };

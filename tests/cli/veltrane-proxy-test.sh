@@ -110,6 +110,8 @@ if [[ -n ${VELTRANE_PRIVATE_MOUNTS:-} ]]; then
     [[ $(gnome_state) == "$before" ]] || fail "a full disk left GNOME switched: $(gnome_state)"
     cmp -s "$settings/keyfile" "$work/keyfile" || fail "a full disk changed the keyfile"
     umount "$settings"
+elif ((EUID == 0)); then
+    fail "root could not make a private mount namespace: the GSettings locks and the full disk went untried"
 else
     echo "SKIP: GSettings locks and a full disk need a private mount namespace (run as root)"
 fi

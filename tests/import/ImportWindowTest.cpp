@@ -23,17 +23,8 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        CommonDialog::setHandler([this](const CommonDialog&) { return nextFileName; });
         window = openWindow();
     }
-
-    void TearDown() override
-    {
-        CommonDialog::setHandler({});
-        MainWindowFixture::TearDown();
-    }
-
-    ProxyListModel* list() const { return context->proxyList(); }
 
     QStringList entries() const
     {
@@ -87,7 +78,6 @@ protected:
     }
 
     frmMain* window = nullptr;
-    QString nextFileName;
 };
 
 const QByteArray Page = "<table>\r\n<tr><td>10.1.2.3</td><td>8080</td></tr>\r\n"
