@@ -16,8 +16,6 @@ protected:
         const QString scratch = qEnvironmentVariable("VELTRANE_TEST_SCRATCH");
         shown = scratch + QStringLiteral("/shown.log");
         go = scratch + QStringLiteral("/go");
-        ASSERT_TRUE(pages.ready()) << "no page server";
-        pages.serve(QStringLiteral("Veltrane"));
     }
 
     void setProxyOn() const
@@ -28,7 +26,6 @@ protected:
     }
 
     QString shown, go;
-    PageServer pages{qEnvironmentVariable("VELTRANE_TEST_SCRATCH")};
 };
 
 // The tray's menu is not held back by a modal dialog on every desktop (a StatusNotifier tray drives

@@ -57,9 +57,6 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
             GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(display.ready()) << "Xvfb did not start";
-        // Pages that load: a page that fails would turn the proxy off at a moment the test does not know.
-        ASSERT_TRUE(pages.ready()) << "no page server";
-        pages.serve(QStringLiteral("Veltrane"));
         scratch = qEnvironmentVariable("VELTRANE_TEST_SCRATCH");
         shown = scratch + QStringLiteral("/shown.log");
         QFile::remove(shown);
@@ -80,7 +77,6 @@ protected:
     }
 
     VirtualDisplay display;
-    PageServer pages{qEnvironmentVariable("VELTRANE_TEST_SCRATCH")};
     QString scratch, shown;
 };
 
@@ -134,10 +130,6 @@ TEST_F(VeltraneProcess, ExitTerminateAndAFatalMessageStillTurnTheProxyOffAndSave
 {
     const QString go = qEnvironmentVariable("VELTRANE_TEST_SCRATCH") + QStringLiteral("/go");
     const QString shown = qEnvironmentVariable("VELTRANE_TEST_SCRATCH") + QStringLiteral("/shown.log");
-    // Pages that load, so that only the way out under test turns the proxy off.
-    PageServer pages{qEnvironmentVariable("VELTRANE_TEST_SCRATCH")};
-    ASSERT_TRUE(pages.ready()) << "no page server";
-    pages.serve(QStringLiteral("Veltrane"));
     for (const char* end : {"exit", "terminate", "fatal"}) {
         SCOPED_TRACE(end);
         write(backup, "10.1.2.3:80\r\n");

@@ -104,7 +104,8 @@ private:
     int m_port = 0;
 };
 
-// Veltrane copied into a folder of its own, so its backup file lands there and not in the build.
+// Veltrane copied into a folder of its own, so its backup file lands there and not in the build, its
+// pages served on loopback.
 class VeltraneProcess : public ::testing::Test
 {
 protected:
@@ -121,6 +122,9 @@ protected:
         dialogLog = scratch + QStringLiteral("/dialogs.log");
         QFile::remove(backup);
         QFile::remove(dialogLog);
+        // Pages that load: a page that fails would turn the proxy off at a moment the test does not know.
+        ASSERT_TRUE(pages.ready()) << "no page server";
+        pages.serve(QStringLiteral("Veltrane"));
     }
 
     void TearDown() override
@@ -186,6 +190,7 @@ protected:
 
     QString programFolder, exe, backup, dialogLog;
     std::vector<QProcess*> processes;
+    PageServer pages{qEnvironmentVariable("VELTRANE_TEST_SCRATCH")};
 };
 
 // Runs the program as a user for whom file modes count: "nobody" when the test runs as root (as CI
