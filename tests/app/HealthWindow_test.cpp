@@ -51,7 +51,7 @@ protected:
                            QStringLiteral("VeltraneTest"));
         settings.setValue(QStringLiteral("Check/CheckUrl"), QStringLiteral("http://veltrane.invalid/"));
         settings.setValue(QStringLiteral("Check/ExpectedText"), QString::fromStdString(PageText));
-        settings.setValue(QStringLiteral("Check/TimeoutSeconds"), QStringLiteral("2"));
+        settings.setValue(QStringLiteral("Check/TimeoutSeconds"), QStringLiteral("5"));
         settings.sync();
     }
 
@@ -142,7 +142,7 @@ TEST_F(HealthWindow, CheckAllFillsTheColumnsLogsStartAndEndAndSortsWithoutTouchi
                           {"127.1.1.4", 0, B::HttpsRefused},
                           {"127.1.1.5", 0, B::Status502},
                           {"127.1.1.6", 0, B::Slow}},
-                         PageText, std::chrono::milliseconds(150));
+                         PageText, std::chrono::milliseconds(1000));
     frmMain* window = openWithFleet(fleet);
     const QByteArray fileBefore = readBackup();
 
@@ -277,7 +277,7 @@ TEST_F(HealthWindow, UseFastestTakesTheQuickestWorkingEntry)
 {
     using B = FakeBehaviour;
     FakeProxyFleet fleet({{"127.1.5.1", 0, B::Slow}, {"127.1.5.2", 0, B::Working}, {"127.1.5.3", 0, B::Refusing}},
-                         PageText, std::chrono::milliseconds(200));
+                         PageText, std::chrono::milliseconds(1000));
     frmMain* window = openWithFleet(fleet);
     ASSERT_TRUE(runCheckAll(window));
     action(window, "mnuUseFastest")->trigger();

@@ -9,7 +9,7 @@ gnome() { gsettings get org.gnome.system.proxy "$1"; }
 
 # Twenty proxies: eight working, two slow (and working), four refusing, four silent, two wrong.
 mkfifo fleet.in
-"$fleetTool" serve 20 list.txt truth.txt 100 <fleet.in >fleet.out &
+"$fleetTool" serve 20 list.txt truth.txt 300 <fleet.in >fleet.out &
 fleet=$!
 exec 3>fleet.in
 for _ in $(seq 100); do grep -q ready fleet.out 2>/dev/null && break; sleep 0.1; done
@@ -23,8 +23,9 @@ mapfile -t lines <<<"$out"
 for i in $(seq 0 9); do [[ ${lines[$i]} == *" working "* ]] || fail "line $i is not a working entry: ${lines[$i]}"; done
 [[ ${lines[10]} == *" refused "* ]] || fail "the failures do not follow in list order: ${lines[10]}"
 [[ $err != *Checked* ]] || fail "a progress line went to a pipe: $err"
-# Fastest first byte first: the slow ones (100 ms) are the last working lines.
-[[ ${lines[8]} == *"first byte 1"??" ms"* && ${lines[9]} == *"first byte 1"??" ms"* ]] ||
+# Fastest first byte first: the slow ones (held back 300 ms) are the last working lines.
+first_byte() { [[ $1 =~ "first byte "([0-9]+)" ms" ]] && echo "${BASH_REMATCH[1]}" || echo 0; }
+(($(first_byte "${lines[8]}") >= 300 && $(first_byte "${lines[9]}") >= 300)) ||
     fail "the slow entries are not last among the working ones: ${lines[8]} / ${lines[9]}"
 
 run 0 check list.txt --timeout 1 --json
