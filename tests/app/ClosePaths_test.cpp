@@ -18,13 +18,6 @@ protected:
         go = scratch + QStringLiteral("/go");
     }
 
-    void setProxyOn() const
-    {
-        gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
-                   QStringLiteral("manual")});
-        ASSERT_EQ(proxyMode(), QStringLiteral("'manual'"));
-    }
-
     QString shown, go;
 };
 

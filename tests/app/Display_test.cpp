@@ -69,13 +69,6 @@ protected:
         return extra;
     }
 
-    static void setProxyOn()
-    {
-        gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
-                   QStringLiteral("manual")});
-        ASSERT_EQ(proxyMode(), QStringLiteral("'manual'"));
-    }
-
     VirtualDisplay display;
     QString scratch, shown;
 };
@@ -141,9 +134,7 @@ TEST_F(VeltraneProcess, ExitTerminateAndAFatalMessageStillTurnTheProxyOffAndSave
                    QStringLiteral("VELTRANE_TEST_SHOWN_LOG=") + shown});
         ASSERT_TRUE(waitFor([&] { return read(shown).contains("loaded|first"); }));
         ASSERT_TRUE(waitFor([] { return proxyMode() == QStringLiteral("'none'"); }));
-        gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
-                   QStringLiteral("manual")});
-        ASSERT_EQ(proxyMode(), QStringLiteral("'manual'"));
+        setProxyOn();
         write(go, "");
         ASSERT_TRUE(endsWithin(veltrane, 20000));
         EXPECT_EQ(proxyMode(), QStringLiteral("'none'"));

@@ -22,6 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using veltrane_test::gsettings;
 using veltrane_test::proxyMode;
+using veltrane_test::setProxyOn;
 using veltrane_test::waitFor;
 
 QString httpHost()
@@ -34,8 +35,7 @@ void setByHand(const QString& host)
 {
     gsettings(
         {QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy.http"), QStringLiteral("host"), host});
-    gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
-               QStringLiteral("manual")});
+    setProxyOn();
 }
 
 struct ToolRun

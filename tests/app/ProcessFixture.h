@@ -43,6 +43,14 @@ inline QString proxyMode()
         {QStringLiteral("get"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")});
 }
 
+// The GNOME proxy switched on as another program would, behind Veltrane's back.
+inline void setProxyOn()
+{
+    gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
+               QStringLiteral("manual")});
+    ASSERT_EQ(proxyMode(), QStringLiteral("'manual'"));
+}
+
 inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s)
 {
     const auto end = std::chrono::steady_clock::now() + limit;

@@ -14,9 +14,7 @@ TEST_F(VeltraneProcess, TurnsAProxyOffAtStartAndAgainWhenEndedBySigterm)
 {
     const QString http = QStringLiteral("org.gnome.system.proxy.http");
     gsettings({QStringLiteral("set"), http, QStringLiteral("host"), QStringLiteral("10.9.9.9")});
-    gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
-               QStringLiteral("manual")});
-    ASSERT_EQ(proxyMode(), QStringLiteral("'manual'"));
+    setProxyOn();
     QFile file(backup);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("10.1.2.3:80\r\nnot a proxy\r\n10.1.2.4:8080\r\n");
@@ -28,9 +26,7 @@ TEST_F(VeltraneProcess, TurnsAProxyOffAtStartAndAgainWhenEndedBySigterm)
         << "turning off leaves the stored server";
 
     // Another program switches the proxy on while Veltrane runs; ending Veltrane switches it off.
-    gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
-               QStringLiteral("manual")});
-    ASSERT_EQ(proxyMode(), QStringLiteral("'manual'"));
+    setProxyOn();
     ::kill(static_cast<pid_t>(veltrane->processId()), SIGTERM);
     ASSERT_TRUE(endsWithin(veltrane, 20000));
     EXPECT_EQ(veltrane->exitStatus(), QProcess::NormalExit);
@@ -129,13 +125,11 @@ TEST_F(VeltraneProcess, ASecondSignalDuringTheShutdownDoesNotCutItShort)
                        .arg(i % 65535 + 1)
                        .toLatin1();
     write(backup, content);
-    gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
-               QStringLiteral("manual")});
+    setProxyOn();
 
     QProcess* veltrane = start();
     ASSERT_TRUE(waitFor([] { return proxyMode() == QStringLiteral("'none'"); })) << "turned off at start";
-    gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
-               QStringLiteral("manual")});
+    setProxyOn();
     signal(veltrane, SIGTERM);
     for (const int number : {SIGTERM, SIGTERM, SIGINT, SIGHUP, SIGTERM, SIGTERM}) {
         QThread::msleep(5);
@@ -153,8 +147,7 @@ TEST_F(VeltraneProcess, ASecondSignalDuringTheShutdownDoesNotCutItShort)
 TEST_F(VeltraneProcess, ExitFromTheMenuEndsTheProgramWithTheListSaved)
 {
     write(backup, "10.1.2.3:80\r\nnot a proxy\r\n");
-    gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
-               QStringLiteral("manual")});
+    setProxyOn();
     QProcess* veltrane = start({QStringLiteral("VELTRANE_TEST_OPEN=exit")});
     ASSERT_TRUE(endsWithin(veltrane, 20000));
     EXPECT_EQ(veltrane->exitStatus(), QProcess::NormalExit);
@@ -185,8 +178,7 @@ TEST_F(VeltraneProcess, ASignalWhileADialogIsOpenStillShutsDown)
                                     QStringLiteral("VELTRANE_TEST_SHOWN_LOG=") + shown,
                                     QStringLiteral("VELTRANE_TEST_DIALOG_LOG=")});
         ASSERT_TRUE(waitFor([&] { return read(shown).contains(dialog.dialogClass); })) << read(shown).data();
-        gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
-                   QStringLiteral("manual")});
+        setProxyOn();
 
         signal(veltrane, SIGTERM);
         ASSERT_TRUE(endsWithin(veltrane, 20000));
@@ -221,9 +213,7 @@ TEST_F(VeltraneProcess, TheInstalledProgramIgnoresTheTestVariables)
     // GNOME settings off at start (a memory store would leave them on, a refusing one keep them on).
     for (const QString& seam : {QStringLiteral("memory"), QStringLiteral("refuse")}) {
         SCOPED_TRACE(seam.toStdString());
-        gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"),
-                   QStringLiteral("manual")});
-        ASSERT_EQ(proxyMode(), QStringLiteral("'manual'"));
+        setProxyOn();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VELTRANE_PROXY_STORE"), seam);
         QProcess* program = launch(installed, {}, env);
