@@ -243,7 +243,9 @@ void AppContext::endWithoutWindows()
     const QString problem = saveList();
     if (!problem.isEmpty())
         std::fprintf(stderr, "%s\n", qUtf8Printable(problem));
-    modProxy::DisableConnectionProxy(QString());
+    if (!modProxy::DisableConnectionProxy(QString()))
+        std::fprintf(stderr, "The proxy could not be turned off: %s\n",
+                     qUtf8Printable(modProxy::LastStoreError()));
 }
 
 void AppContext::shutDownQuietly()

@@ -117,6 +117,7 @@ int RunVeltrane(int argc, char** argv, const std::function<void(frmMain*)>& afte
     window->Form_Load();
     if (!window->isVisible() && !window->isUnloaded())
         window->showMaximized();
+    lastResort.comeFirstAtExit();
     if (afterLoad)
         afterLoad(window);
     const int exitCode = app.exec();

@@ -67,6 +67,11 @@ LastResort::LastResort(AppContext* context)
     g_previousHandler = qInstallMessageHandler(onMessage);
 }
 
+void LastResort::comeFirstAtExit()
+{
+    std::atexit(onExit);
+}
+
 LastResort::~LastResort()
 {
     disarm();

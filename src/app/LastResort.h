@@ -14,6 +14,12 @@ public:
     LastResort(const LastResort&) = delete;
     LastResort& operator=(const LastResort&) = delete;
 
+    // exit() runs its handlers newest first. Those that Qt and the web engine register while the window
+    // loads tear down what the engine's threads still use, and one of those threads may crash the
+    // process while an older handler works: called once the window has loaded, the shutdown comes
+    // before them.
+    void comeFirstAtExit();
+
     // The normal shutdown has run: from now on an exit is an ordinary one.
     void disarm();
 };

@@ -76,7 +76,9 @@ protected:
 TEST_F(OnDisplay, TheDisplayGoingAwayStillTurnsTheProxyOffAndSavesTheList)
 {
     write(backup, "10.1.2.3:80\r\n");
-    QProcess* veltrane = start(onDisplay({QStringLiteral("VELTRANE_TEST_ADD=10.1.2.5:81")}));
+    // Qt ends the process with exit(): behind an exit handler that takes its time, too.
+    QProcess* veltrane = start(onDisplay({QStringLiteral("VELTRANE_TEST_ADD=10.1.2.5:81"),
+                                          QStringLiteral("VELTRANE_TEST_SLOW_EXIT_HANDLER=1")}));
     ASSERT_TRUE(waitFor([&] { return read(shown).contains("loaded|first"); })) << read(shown).data();
     ASSERT_TRUE(waitFor([] { return proxyMode() == QStringLiteral("'none'"); }));
     setProxyOn();
@@ -118,20 +120,31 @@ TEST_F(OnDisplay, TheWindowIsPaintedOnTheScreenBeforeTheListIsRead)
         << painted << " of " << screen.width() * screen.height() << " pixels painted";
 }
 
-// Ways out that run code but never return to the event loop.
+// Ways out that run code but never return to the event loop. exit() runs the exit handlers that
+// libraries registered while the window loaded; the engine's threads still run meanwhile, and one of
+// them may crash the process once those handlers have torn down what it uses, so the shutdown must
+// not wait behind them (a slow handler gives a crash the time to come).
 TEST_F(VeltraneProcess, ExitTerminateAndAFatalMessageStillTurnTheProxyOffAndSaveTheList)
 {
     const QString go = qEnvironmentVariable("VELTRANE_TEST_SCRATCH") + QStringLiteral("/go");
     const QString shown = qEnvironmentVariable("VELTRANE_TEST_SCRATCH") + QStringLiteral("/shown.log");
-    for (const char* end : {"exit", "terminate", "fatal"}) {
-        SCOPED_TRACE(end);
+    const struct
+    {
+        const char* end;
+        bool slowExitHandler;
+    } cases[] = {{"exit", false}, {"exit", true}, {"terminate", false}, {"fatal", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.end) + (c.slowExitHandler ? " behind a slow exit handler" : ""));
         write(backup, "10.1.2.3:80\r\n");
         QFile::remove(go);
         QFile::remove(shown);
-        QProcess* veltrane =
-            start({QStringLiteral("VELTRANE_TEST_END=") + QLatin1String(end),
-                   QStringLiteral("VELTRANE_TEST_GO=") + go, QStringLiteral("VELTRANE_TEST_ADD=10.1.2.5:81"),
-                   QStringLiteral("VELTRANE_TEST_SHOWN_LOG=") + shown});
+        QStringList extra{QStringLiteral("VELTRANE_TEST_END=") + QLatin1String(c.end),
+                          QStringLiteral("VELTRANE_TEST_GO=") + go,
+                          QStringLiteral("VELTRANE_TEST_ADD=10.1.2.5:81"),
+                          QStringLiteral("VELTRANE_TEST_SHOWN_LOG=") + shown};
+        if (c.slowExitHandler)
+            extra << QStringLiteral("VELTRANE_TEST_SLOW_EXIT_HANDLER=1");
+        QProcess* veltrane = start(extra);
         ASSERT_TRUE(waitFor([&] { return read(shown).contains("loaded|first"); }));
         ASSERT_TRUE(waitFor([] { return proxyMode() == QStringLiteral("'none'"); }));
         setProxyOn();

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdlib>
@@ -207,7 +208,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariable("VELTRANE_TEST_STORE") == QLatin1String("memory"))
         TestStores::UseMemoryStore();
 
-    const auto beforeLoad = [atStep13](frmMain* window) {
+    // VELTRANE_TEST_SLOW_EXIT_HANDLER=1: an exit handler registered before the window loads, as a
+    // library's would be, that takes a second, while the threads the window started keep running.
+    const bool slowExitHandler = !qEnvironmentVariableIsEmpty("VELTRANE_TEST_SLOW_EXIT_HANDLER");
+
+    const auto beforeLoad = [atStep13, slowExitHandler](frmMain* window) {
+        if (slowExitHandler)
+            std::atexit([] { QThread::sleep(1); });
         if (atStep13.isEmpty())
             return;
         QObject::connect(window, &frmMain::loadStep, [atStep13](int step) {
