@@ -13,20 +13,12 @@
 #include <QLabel>
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 
 // A pick waits for one re-check at a time: it should answer within seconds, not the full time a
 // check of the list may allow.
 constexpr std::chrono::milliseconds LongestRecheck{5000};
-
-std::vector<std::string> uniqueEntries(std::vector<std::string> entries)
-{
-    std::unordered_set<std::string> seen;
-    std::erase_if(entries, [&seen](const std::string& entry) { return !seen.insert(entry).second; });
-    return entries;
-}
 
 } // namespace
 
@@ -117,7 +109,7 @@ void ProxyHealth::startCheck(std::vector<std::string> entries)
 {
     if (m_check)
         return;
-    entries = uniqueEntries(std::move(entries));
+    entries = veltrane::UniqueEntries(std::move(entries));
     if (entries.empty()) {
         m_tray->ShowBalloon(modSystray::NIIF_ERROR, QStringLiteral("Error"),
                             QStringLiteral("There is no proxy to check."));
@@ -189,7 +181,7 @@ std::vector<std::string> ProxyHealth::entriesAt(const std::vector<std::size_t>& 
     entries.reserve(positions.size());
     for (const std::size_t position : positions)
         entries.push_back(list.proxyText(position));
-    return uniqueEntries(std::move(entries));
+    return veltrane::UniqueEntries(std::move(entries));
 }
 
 bool ProxyHealth::PickRandomWorking()

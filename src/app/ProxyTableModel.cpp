@@ -199,7 +199,8 @@ QVariant ProxyTableModel::data(const QModelIndex& index, int role) const
     switch (index.column()) {
     case StatusColumn: return statusText(*r);
     case SpeedColumn:
-        return carriesPages(*r) && r->ttfbMs ? QStringLiteral("%1 ms").arg(std::llround(*r->ttfbMs)) : QString();
+        return carriesPages(*r) && r->ttfbMs ? QString::fromStdString(veltrane::MillisecondsText(*r->ttfbMs))
+                                             : QString();
     case HttpsColumn:
         return r->working() ? QStringLiteral("yes")
                : r->outcome == CheckOutcome::HttpsRefused ? QStringLiteral("no")
