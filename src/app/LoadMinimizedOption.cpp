@@ -9,8 +9,14 @@ const QString Key = QStringLiteral("Options/LoadMinimized");
 
 } // namespace
 
-bool Read(const QString& applicationName) { return OptionsFile::ReadFlag(applicationName, Key, false); }
+bool Read(const QString& applicationName)
+{
+    return OptionsFile::ReadFlag(applicationName, Key, false);
+}
 
-void Write(const QString& applicationName, bool value) { OptionsFile::WriteFlag(applicationName, Key, value); }
+void Write(const QString& applicationName, bool value)
+{
+    OptionsFile::WriteFlag(applicationName, Key, value);
+}
 
 } // namespace LoadMinimizedOption

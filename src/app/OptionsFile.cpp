@@ -7,7 +7,10 @@ QSettings Store(const QString& applicationName)
     return QSettings(QSettings::IniFormat, QSettings::UserScope, applicationName, applicationName);
 }
 
-QString Path(const QString& applicationName) { return Store(applicationName).fileName(); }
+QString Path(const QString& applicationName)
+{
+    return Store(applicationName).fileName();
+}
 
 bool ReadFlag(const QString& applicationName, const QString& key, bool fallback)
 {

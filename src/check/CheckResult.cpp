@@ -79,8 +79,14 @@ std::string fixed(double value, int decimals)
 
 } // namespace
 
-std::string OneDecimal(double value) { return fixed(value, 1); }
+std::string OneDecimal(double value)
+{
+    return fixed(value, 1);
+}
 
-std::string MillisecondsText(double ms) { return fixed(ms, ms < 10 ? 1 : 0) + " ms"; }
+std::string MillisecondsText(double ms)
+{
+    return fixed(ms, ms < 10 ? 1 : 0) + " ms";
+}
 
 } // namespace veltrane

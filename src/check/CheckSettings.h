@@ -28,9 +28,9 @@ struct CheckSettings
 
     std::string checkUrl = DefaultCheckUrl;
     std::string expectedText = DefaultExpectedText;
-    std::string judgeUrl;                            // empty: no judge, anonymity stays unknown
+    std::string judgeUrl;                             // empty: no judge, anonymity stays unknown
     std::optional<std::chrono::milliseconds> timeout; // TimeoutSeconds, when above 0 and at most 600
-    std::optional<std::size_t> maxSockets;           // MaxSockets, when above 0
+    std::optional<std::size_t> maxSockets;            // MaxSockets, when above 0
 
     // The settings in the file; the defaults for whatever it does not hold (or when it is missing).
     // A blank value, or a number that cannot be used, counts as not there.

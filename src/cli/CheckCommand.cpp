@@ -39,9 +39,15 @@ bool outputIsTerminal(const std::ostream& out)
 #endif
 }
 
-std::string milliseconds(const std::optional<double>& ms) { return ms ? MillisecondsText(*ms) : "-"; }
+std::string milliseconds(const std::optional<double>& ms)
+{
+    return ms ? MillisecondsText(*ms) : "-";
+}
 
-std::string jsonNumber(const std::optional<double>& ms) { return ms ? OneDecimal(*ms) : "null"; }
+std::string jsonNumber(const std::optional<double>& ms)
+{
+    return ms ? OneDecimal(*ms) : "null";
+}
 
 std::string lineFor(const CheckResult& r)
 {
@@ -149,8 +155,8 @@ void printSummary(const CheckRunSummary& summary, double seconds, std::ostream& 
     if (summary.cancelled) {
         to << " (" << summary.last.total - summary.last.done << " not checked)";
     }
-    to << "; " << OneDecimal(seconds) << " s, at most " << summary.peakSockets
-       << " sockets open (cap " << summary.socketCap << ")\n";
+    to << "; " << OneDecimal(seconds) << " s, at most " << summary.peakSockets << " sockets open (cap "
+       << summary.socketCap << ")\n";
 }
 
 } // namespace
@@ -232,7 +238,9 @@ std::optional<std::string> PickWorkingEntry(const ProxyList& list, std::ostream&
     std::mt19937_64 generator(std::random_device{}());
     for (const std::size_t at : RandomTryOrder(std::move(working), generator)) {
         bool stillWorks = false;
-        observer.result = [&stillWorks](std::size_t, const CheckResult& r) { stillWorks = r.working(); };
+        observer.result = [&stillWorks](std::size_t, const CheckResult& r) {
+            stillWorks = r.working();
+        };
         if (ProxyChecker(options).run({entries[at]}, observer).cancelled) {
             return std::nullopt;
         }
@@ -252,8 +260,9 @@ std::string CheckCommandHelp()
            "                    port 443, and with a judge tells how anonymous it is; prints\n"
            "                    working entries first, fastest first; status 0 when one works,\n"
            "                    1 when none does. Options:\n"
-           "      --timeout S        for each connection and each answer (default 10)\n"
-           "      --max-sockets N    open at once (default 256)\n"
+           "      --timeout S        for each connection and each answer (default:\n"
+           "                         TimeoutSeconds in [Check] of Veltrane.ini, else 10)\n"
+           "      --max-sockets N    open at once (default: MaxSockets in [Check], else 256)\n"
            "      --judge URL        a judge (veltrane-proxy judge) to tell anonymity\n"
            "      --check-url URL --expect TEXT   the page to fetch and the text it must carry\n"
            "                         (default: [Check] in Veltrane.ini, else\n"

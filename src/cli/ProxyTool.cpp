@@ -123,7 +123,8 @@ int set(SystemProxyStore& stores, const std::string& text, std::ostream& out, st
             << " is not a proxy: give an IPv4 address and a port, e.g. 10.1.2.3:8080\n";
         return ToolUsageError;
     }
-    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + QuotedText(text), out, err);
+    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + QuotedText(text), out,
+                    err);
 }
 
 int random(SystemProxyStore& stores, const std::filesystem::path& file, bool working, std::ostream& out,
@@ -147,7 +148,8 @@ int random(SystemProxyStore& stores, const std::filesystem::path& file, bool wor
     std::mt19937_64 generator(seed());
     std::uniform_int_distribution<std::size_t> pick(0, list->size() - 1);
     const std::string text = list->proxyText(pick(generator));
-    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + QuotedText(text), out, err);
+    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + QuotedText(text), out,
+                    err);
 }
 
 std::string describe(const ProxyReading& reading)

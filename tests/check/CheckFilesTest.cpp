@@ -93,7 +93,8 @@ TEST_F(CheckSettingsFile, TimeoutAndSocketCapOnlyWhenUsable)
         {"timeout above 600", "[Check]\nTimeoutSeconds=600.5\n", defaults.timeout, defaults.maxSockets},
         {"zero", "[Check]\nTimeoutSeconds=0\nMaxSockets=0\n", defaults.timeout, defaults.maxSockets},
         {"negative", "[Check]\nTimeoutSeconds=-5\nMaxSockets=-5\n", defaults.timeout, defaults.maxSockets},
-        {"garbage", "[Check]\nTimeoutSeconds=ten\nMaxSockets=8 sockets\n", defaults.timeout, defaults.maxSockets},
+        {"garbage", "[Check]\nTimeoutSeconds=ten\nMaxSockets=8 sockets\n", defaults.timeout,
+         defaults.maxSockets},
         {"not a number", "[Check]\nTimeoutSeconds=nan\nMaxSockets=\n", defaults.timeout, defaults.maxSockets},
         {"another section", "[Options]\nTimeoutSeconds=3\nMaxSockets=9\n", defaults.timeout,
          defaults.maxSockets},
@@ -112,7 +113,8 @@ TEST_F(CheckSettingsFile, TimeoutAndSocketCapOnlyWhenUsable)
 
 TEST_F(CheckSettingsFile, OptionsCarryTheTextsAndBlankOnesKeepTheDefaults)
 {
-    write(folder / "Veltrane.ini", "[Check]\nCheckUrl=\nExpectedText=Hello\nJudgeUrl=http://127.0.0.1:8089/\n");
+    write(folder / "Veltrane.ini",
+          "[Check]\nCheckUrl=\nExpectedText=Hello\nJudgeUrl=http://127.0.0.1:8089/\n");
     const CheckOptions options = CheckSettings::read(folder / "Veltrane.ini").options();
     EXPECT_EQ(options.checkUrl, "http://example.com/");
     EXPECT_EQ(options.expectedText, "Hello");
