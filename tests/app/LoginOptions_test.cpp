@@ -11,7 +11,6 @@
 #include <QSettings>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
 namespace {
@@ -147,25 +146,18 @@ TEST(OptionsFlags, TrueOrFalseInAnyCaseElseTheDefaultAndWrittenAsTrueOrFalse)
     {
         const char* key;
         bool byDefault;
-        std::function<bool()> read;
-        std::function<void(bool)> write;
+        bool (*read)(const QString&);
+        void (*write)(const QString&, bool);
     } flags[] = {
-        {"Options/LoadMinimized", false, [] { return LoadMinimizedOption::Read(OptionsApp); },
-         [](bool on) {
-             LoadMinimizedOption::Write(OptionsApp, on);
+        {"Options/LoadMinimized", false, LoadMinimizedOption::Read, LoadMinimizedOption::Write},
+        {"Options/RepairAtLogin", true, LoginOptions::ReadRepairAtLogin,
+         [](const QString& app, bool on) {
+             LoginOptions::WriteRepairAtLogin(app, on);
          }},
-        {"Options/RepairAtLogin", true, [] { return LoginOptions::ReadRepairAtLogin(OptionsApp); },
-         [](bool on) {
-             LoginOptions::WriteRepairAtLogin(OptionsApp, on);
-         }},
-        {"Options/RandomWorkingOnly", true, [] { return WorkingProxyOptions::RandomWorkingOnly(OptionsApp); },
-         [](bool on) {
-             WorkingProxyOptions::SetRandomWorkingOnly(OptionsApp, on);
-         }},
-        {"Options/FailoverOnError", false, [] { return WorkingProxyOptions::FailoverOnError(OptionsApp); },
-         [](bool on) {
-             WorkingProxyOptions::SetFailoverOnError(OptionsApp, on);
-         }},
+        {"Options/RandomWorkingOnly", true, WorkingProxyOptions::RandomWorkingOnly,
+         WorkingProxyOptions::SetRandomWorkingOnly},
+        {"Options/FailoverOnError", false, WorkingProxyOptions::FailoverOnError,
+         WorkingProxyOptions::SetFailoverOnError},
     };
     const struct
     {
@@ -178,11 +170,11 @@ TEST(OptionsFlags, TrueOrFalseInAnyCaseElseTheDefaultAndWrittenAsTrueOrFalse)
         for (const auto& t : texts) {
             SCOPED_TRACE(std::string(flag.key) + " = " + (t.text ? t.text : "(none)"));
             storeText(key, t.text);
-            EXPECT_EQ(flag.read(), t.reads.value_or(flag.byDefault));
+            EXPECT_EQ(flag.read(OptionsApp), t.reads.value_or(flag.byDefault));
         }
-        flag.write(false);
+        flag.write(OptionsApp, false);
         EXPECT_EQ(storedText(key), QStringLiteral("False")) << flag.key;
-        flag.write(true);
+        flag.write(OptionsApp, true);
         EXPECT_EQ(storedText(key), QStringLiteral("True")) << flag.key;
     }
 }
