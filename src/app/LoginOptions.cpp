@@ -1,18 +1,12 @@
 #include "app/LoginOptions.h"
 
 #include "app/AutostartEntry.h"
-
-#include <QSettings>
+#include "app/OptionsFile.h"
 
 namespace LoginOptions {
 namespace {
 
 const QString RepairKey = QStringLiteral("Options/RepairAtLogin");
-
-QSettings store(const QString& applicationName)
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, applicationName, applicationName);
-}
 
 } // namespace
 
@@ -48,15 +42,12 @@ QString WriteStartAtLogin(bool on, const QString& programPath)
 
 bool ReadRepairAtLogin(const QString& applicationName)
 {
-    const QString text = store(applicationName).value(RepairKey, QStringLiteral("True")).toString();
-    return text.trimmed().compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
+    return OptionsFile::ReadFlag(applicationName, RepairKey, true);
 }
 
 QString WriteRepairAtLogin(const QString& applicationName, bool on)
 {
-    QSettings settings = store(applicationName);
-    settings.setValue(RepairKey, on ? QStringLiteral("True") : QStringLiteral("False"));
-    settings.sync();
+    OptionsFile::WriteFlag(applicationName, RepairKey, on);
     if (on)
         return AutostartEntry::Remove(RepairEntryName());
     // The standard way to switch off a system-wide entry for one user: the same name, Hidden=true.

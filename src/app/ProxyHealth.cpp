@@ -13,7 +13,6 @@
 #include <QLabel>
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 
@@ -21,25 +20,12 @@ namespace {
 // check of the list may allow.
 constexpr std::chrono::milliseconds LongestRecheck{5000};
 
-std::vector<std::string> uniqueEntries(std::vector<std::string> entries)
-{
-    std::unordered_set<std::string> seen;
-    std::erase_if(entries, [&seen](const std::string& entry) { return !seen.insert(entry).second; });
-    return entries;
-}
-
 } // namespace
 
 ProxyHealth::ProxyHealth(AppContext* context, ActivityLog* log, modSystray* tray, ProxySwitcher* switcher,
                          QLabel* panel, QObject* parent)
-    : QObject(parent)
-    , m_context(context)
-    , m_log(log)
-    , m_tray(tray)
-    , m_switcher(switcher)
-    , m_panel(panel)
-    , m_results(context->checkResults())
-    , m_generator(std::random_device{}())
+    : QObject(parent), m_context(context), m_log(log), m_tray(tray), m_switcher(switcher), m_panel(panel),
+      m_results(context->checkResults()), m_generator(std::random_device{}())
 {
     if (!m_results->loadProblem().isEmpty())
         m_log->AddItem(QStringLiteral("=> Check results set aside: ") + m_results->loadProblem());
@@ -48,7 +34,10 @@ ProxyHealth::ProxyHealth(AppContext* context, ActivityLog* log, modSystray* tray
     });
 }
 
-ProxyHealth::~ProxyHealth() { Shutdown(); }
+ProxyHealth::~ProxyHealth()
+{
+    Shutdown();
+}
 
 void ProxyHealth::Shutdown()
 {
@@ -111,13 +100,16 @@ void ProxyHealth::StopChecking()
         m_check->cancel();
 }
 
-bool ProxyHealth::isChecking() const { return m_check != nullptr; }
+bool ProxyHealth::isChecking() const
+{
+    return m_check != nullptr;
+}
 
 void ProxyHealth::startCheck(std::vector<std::string> entries)
 {
     if (m_check)
         return;
-    entries = uniqueEntries(std::move(entries));
+    entries = veltrane::UniqueEntries(std::move(entries));
     if (entries.empty()) {
         m_tray->ShowBalloon(modSystray::NIIF_ERROR, QStringLiteral("Error"),
                             QStringLiteral("There is no proxy to check."));
@@ -189,7 +181,7 @@ std::vector<std::string> ProxyHealth::entriesAt(const std::vector<std::size_t>& 
     entries.reserve(positions.size());
     for (const std::size_t position : positions)
         entries.push_back(list.proxyText(position));
-    return uniqueEntries(std::move(entries));
+    return veltrane::UniqueEntries(std::move(entries));
 }
 
 bool ProxyHealth::PickRandomWorking()
@@ -204,7 +196,9 @@ bool ProxyHealth::PickRandomWorking()
     if (!anyChecked)
         return false; // nothing is known yet: the plain pick
     const std::vector<std::size_t> working = workingPositions();
-    const auto none = [this] { tellNoneKnownToWork(); };
+    const auto none = [this] {
+        tellNoneKnownToWork();
+    };
     if (working.empty()) {
         none();
         return true;
@@ -219,7 +213,9 @@ void ProxyHealth::UseFastest()
     const CheckResults* results = m_results;
     const std::vector<std::size_t> order = veltrane::FastestTryOrder(
         workingPositions(), [&](std::size_t i) { return results->find(list.proxyText(i)); });
-    const auto none = [this] { tellNoneKnownToWork(); };
+    const auto none = [this] {
+        tellNoneKnownToWork();
+    };
     if (order.empty()) {
         none();
         return;
@@ -233,7 +229,10 @@ void ProxyHealth::tellNoneKnownToWork()
                         QStringLiteral("No proxy of the list is known to work. Check the list first."));
 }
 
-bool ProxyHealth::isPicking() const { return m_recheck != nullptr; }
+bool ProxyHealth::isPicking() const
+{
+    return m_recheck != nullptr;
+}
 
 void ProxyHealth::tryInOrder(std::vector<std::string> candidates, std::function<void()> whenNone,
                              std::function<void()> whenSwitched)
@@ -254,7 +253,8 @@ void ProxyHealth::tryNext()
     }
     veltrane::CheckOptions options = WorkingProxyOptions::CheckOptions(m_context->applicationName());
     options.timeout = std::min(options.timeout, LongestRecheck);
-    m_recheck = std::make_unique<CheckRun>(options, std::vector<std::string>{m_pick.candidates[m_pick.next++]});
+    m_recheck =
+        std::make_unique<CheckRun>(options, std::vector<std::string>{m_pick.candidates[m_pick.next++]});
     connect(m_recheck.get(), &CheckRun::finished, this, &ProxyHealth::recheckEnded);
     m_recheck->start();
 }

@@ -19,14 +19,20 @@ using veltrane::CheckResult;
 QString statusText(const CheckResult& r)
 {
     switch (r.outcome) {
-    case CheckOutcome::Working: return QStringLiteral("Working");
-    case CheckOutcome::Refused: return QStringLiteral("Refused");
-    case CheckOutcome::ConnectTimeout: return QStringLiteral("No connection");
-    case CheckOutcome::ReadTimeout: return QStringLiteral("No answer");
-    case CheckOutcome::WrongAnswer: return QStringLiteral("Wrong answer");
+    case CheckOutcome::Working:
+        return QStringLiteral("Working");
+    case CheckOutcome::Refused:
+        return QStringLiteral("Refused");
+    case CheckOutcome::ConnectTimeout:
+        return QStringLiteral("No connection");
+    case CheckOutcome::ReadTimeout:
+        return QStringLiteral("No answer");
+    case CheckOutcome::WrongAnswer:
+        return QStringLiteral("Wrong answer");
     case CheckOutcome::ProxyError:
         return r.status ? QStringLiteral("Proxy error %1").arg(r.status) : QStringLiteral("Proxy error");
-    case CheckOutcome::HttpsRefused: return QStringLiteral("HTTPS refused");
+    case CheckOutcome::HttpsRefused:
+        return QStringLiteral("HTTPS refused");
     }
     return {};
 }
@@ -34,10 +40,14 @@ QString statusText(const CheckResult& r)
 QString anonymityText(Anonymity a)
 {
     switch (a) {
-    case Anonymity::Elite: return QStringLiteral("Elite");
-    case Anonymity::Anonymous: return QStringLiteral("Anonymous");
-    case Anonymity::Transparent: return QStringLiteral("Transparent");
-    case Anonymity::Unknown: return QStringLiteral("Unknown");
+    case Anonymity::Elite:
+        return QStringLiteral("Elite");
+    case Anonymity::Anonymous:
+        return QStringLiteral("Anonymous");
+    case Anonymity::Transparent:
+        return QStringLiteral("Transparent");
+    case Anonymity::Unknown:
+        return QStringLiteral("Unknown");
     }
     return {};
 }
@@ -103,7 +113,8 @@ SortKey resultKey(int column, const CheckResult* r)
     if (!r)
         return {true, 0};
     switch (column) {
-    case ProxyTableModel::StatusColumn: return {false, static_cast<double>(r->outcome)};
+    case ProxyTableModel::StatusColumn:
+        return {false, static_cast<double>(r->outcome)};
     case ProxyTableModel::SpeedColumn:
         // Entries that failed have no speed worth the name: after every working one.
         return {false, carriesPages(*r) && r->ttfbMs ? *r->ttfbMs : std::numeric_limits<double>::infinity()};
@@ -114,8 +125,10 @@ SortKey resultKey(int column, const CheckResult* r)
         const double order[] = {3, 2, 1, 0}; // Unknown, Transparent, Anonymous, Elite
         return {false, order[static_cast<int>(r->anonymity)]};
     }
-    case ProxyTableModel::CheckedColumn: return {false, static_cast<double>(r->checkedAt)};
-    default: return {};
+    case ProxyTableModel::CheckedColumn:
+        return {false, static_cast<double>(r->checkedAt)};
+    default:
+        return {};
     }
 }
 
@@ -142,7 +155,10 @@ int ProxyTableModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_list->count();
 }
 
-int ProxyTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int ProxyTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QModelIndex ProxyTableModel::index(int row, int column, const QModelIndex& parent) const
 {
@@ -151,7 +167,10 @@ QModelIndex ProxyTableModel::index(int row, int column, const QModelIndex& paren
     return createIndex(row, column);
 }
 
-QModelIndex ProxyTableModel::parent(const QModelIndex&) const { return {}; }
+QModelIndex ProxyTableModel::parent(const QModelIndex&) const
+{
+    return {};
+}
 
 int ProxyTableModel::sourceRow(int viewRow) const
 {
@@ -191,23 +210,28 @@ QVariant ProxyTableModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::ToolTipRole) {
         if (index.column() == CheckedColumn)
-            return QDateTime::fromSecsSinceEpoch(r->checkedAt).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            return QDateTime::fromSecsSinceEpoch(r->checkedAt)
+                .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         if (index.column() == StatusColumn && !r->working())
             return QString::fromStdString(r->detail);
         return {};
     }
     switch (index.column()) {
-    case StatusColumn: return statusText(*r);
+    case StatusColumn:
+        return statusText(*r);
     case SpeedColumn:
-        return carriesPages(*r) && r->ttfbMs ? QStringLiteral("%1 ms").arg(std::llround(*r->ttfbMs)) : QString();
+        return carriesPages(*r) && r->ttfbMs ? QString::fromStdString(veltrane::MillisecondsText(*r->ttfbMs))
+                                             : QString();
     case HttpsColumn:
-        return r->working() ? QStringLiteral("yes")
+        return r->working()                               ? QStringLiteral("yes")
                : r->outcome == CheckOutcome::HttpsRefused ? QStringLiteral("no")
                                                           : QString();
     case AnonymityColumn:
         return carriesPages(*r) ? anonymityText(r->anonymity) : QString();
-    case CheckedColumn: return relativeTime(r->checkedAt, m_results->now());
-    default: return {};
+    case CheckedColumn:
+        return relativeTime(r->checkedAt, m_results->now());
+    default:
+        return {};
     }
 }
 
@@ -220,14 +244,22 @@ QVariant ProxyTableModel::headerData(int section, Qt::Orientation orientation, i
     if (role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case AddressColumn: return QStringLiteral("IP Address");
-    case PortColumn: return QStringLiteral("Port");
-    case StatusColumn: return QStringLiteral("Status");
-    case SpeedColumn: return QStringLiteral("Speed");
-    case HttpsColumn: return QStringLiteral("HTTPS");
-    case AnonymityColumn: return QStringLiteral("Anonymity");
-    case CheckedColumn: return QStringLiteral("Checked");
-    default: return {};
+    case AddressColumn:
+        return QStringLiteral("IP Address");
+    case PortColumn:
+        return QStringLiteral("Port");
+    case StatusColumn:
+        return QStringLiteral("Status");
+    case SpeedColumn:
+        return QStringLiteral("Speed");
+    case HttpsColumn:
+        return QStringLiteral("HTTPS");
+    case AnonymityColumn:
+        return QStringLiteral("Anonymity");
+    case CheckedColumn:
+        return QStringLiteral("Checked");
+    default:
+        return {};
     }
 }
 
@@ -247,9 +279,15 @@ std::vector<int> ProxyTableModel::sortedRows() const
     std::vector<SortKey> keys(count);
     for (std::size_t i = 0; i < count; ++i) {
         switch (m_sortColumn) {
-        case AddressColumn: keys[i] = {false, addressKey(list.address(i))}; break;
-        case PortColumn: keys[i] = {false, numberKey(list.port(i))}; break;
-        default: keys[i] = resultKey(m_sortColumn, m_resultOf[i]); break;
+        case AddressColumn:
+            keys[i] = {false, addressKey(list.address(i))};
+            break;
+        case PortColumn:
+            keys[i] = {false, numberKey(list.port(i))};
+            break;
+        default:
+            keys[i] = resultKey(m_sortColumn, m_resultOf[i]);
+            break;
         }
     }
     std::vector<int> rows(count);

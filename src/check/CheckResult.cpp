@@ -1,6 +1,7 @@
 #include "check/CheckResult.h"
 
 #include <array>
+#include <charconv>
 #include <utility>
 
 namespace veltrane {
@@ -65,6 +66,27 @@ std::string_view AnonymityName(Anonymity anonymity)
 std::optional<Anonymity> AnonymityNamed(std::string_view name)
 {
     return valueIn<Anonymity>(AnonymityNames, name);
+}
+
+namespace {
+
+std::string fixed(double value, int decimals)
+{
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+} // namespace
+
+std::string OneDecimal(double value)
+{
+    return fixed(value, 1);
+}
+
+std::string MillisecondsText(double ms)
+{
+    return fixed(ms, ms < 10 ? 1 : 0) + " ms";
 }
 
 } // namespace veltrane

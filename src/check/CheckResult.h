@@ -45,4 +45,11 @@ std::optional<CheckOutcome> OutcomeNamed(std::string_view name);
 std::string_view AnonymityName(Anonymity anonymity);
 std::optional<Anonymity> AnonymityNamed(std::string_view name);
 
+// A time with one decimal ("12.3"), as the results file and JSON carry it.
+std::string OneDecimal(double value);
+
+// A time in milliseconds for people: one decimal under 10 ms ("3.4 ms"), whole milliseconds above
+// ("123 ms"). The command line and the window show the same text for the same check.
+std::string MillisecondsText(double ms);
+
 } // namespace veltrane

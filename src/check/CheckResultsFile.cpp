@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 
@@ -73,10 +72,7 @@ std::string milliseconds(const std::optional<double>& ms)
     if (!ms) {
         return {};
     }
-    std::ostringstream out;
-    out.precision(1);
-    out << std::fixed << *ms;
-    return out.str();
+    return OneDecimal(*ms);
 }
 
 // Tabs and line ends would break the line: people's texts keep their words with blanks instead.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 namespace veltrane {
 
@@ -16,6 +17,13 @@ std::vector<std::size_t> WorkingPositions(std::size_t count, const ResultAt& res
         }
     }
     return positions;
+}
+
+std::vector<std::string> UniqueEntries(std::vector<std::string> entries)
+{
+    std::unordered_set<std::string> seen;
+    std::erase_if(entries, [&seen](const std::string& entry) { return !seen.insert(entry).second; });
+    return entries;
 }
 
 std::vector<std::size_t> RandomTryOrder(std::vector<std::size_t> working, std::mt19937_64& generator)

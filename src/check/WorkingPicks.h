@@ -32,6 +32,10 @@ using ResultAt = std::function<const CheckResult*(std::size_t position)>;
 std::vector<std::size_t> WorkingPositions(std::size_t count, const ResultAt& resultAt,
                                           const WorkingPickRules& rules, std::int64_t now);
 
+// The entries in their order, each only at its first place: a list may hold an entry twice, and it
+// needs one check.
+std::vector<std::string> UniqueEntries(std::vector<std::string> entries);
+
 // The working positions in the order a random pick tries them: a uniform random order, so the first
 // is a uniform pick among them and each later one a uniform pick among those left.
 std::vector<std::size_t> RandomTryOrder(std::vector<std::size_t> working, std::mt19937_64& generator);

@@ -7,7 +7,6 @@
 #include <iostream>
 #include <random>
 #include <sstream>
-#include <unordered_set>
 
 #ifdef _WIN32
 #include <io.h>
@@ -19,10 +18,11 @@
 #include "check/CheckSettings.h"
 #include "check/JsonText.h"
 #include "check/ProxyChecker.h"
+#include "check/WorkingPicks.h"
 #include "cli/CommandOptions.h"
 #include "cli/ProgramListFile.h"
+#include "cli/ToolListFile.h"
 #include "proxy/ProxyList.h"
-#include "proxy/ProxyListFile.h"
 
 namespace veltrane {
 
@@ -41,22 +41,12 @@ bool outputIsTerminal(const std::ostream& out)
 
 std::string milliseconds(const std::optional<double>& ms)
 {
-    if (!ms) {
-        return "-";
-    }
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(*ms < 10 ? 1 : 0) << *ms << " ms";
-    return text.str();
+    return ms ? MillisecondsText(*ms) : "-";
 }
 
 std::string jsonNumber(const std::optional<double>& ms)
 {
-    if (!ms) {
-        return "null";
-    }
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(1) << *ms;
-    return text.str();
+    return ms ? OneDecimal(*ms) : "null";
 }
 
 std::string lineFor(const CheckResult& r)
@@ -98,14 +88,11 @@ void sortForPeople(std::vector<std::pair<std::size_t, CheckResult>>& results)
 std::vector<std::string> distinctEntries(const ProxyList& list)
 {
     std::vector<std::string> entries;
-    std::unordered_set<std::string> seen;
+    entries.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
-        std::string text = list.proxyText(i);
-        if (seen.insert(text).second) {
-            entries.push_back(std::move(text));
-        }
+        entries.push_back(list.proxyText(i));
     }
-    return entries;
+    return UniqueEntries(std::move(entries));
 }
 
 int usage(const std::string& problem, std::ostream& err)
@@ -117,11 +104,10 @@ int usage(const std::string& problem, std::ostream& err)
 // The options from the command line over the [Check] settings.
 std::optional<CheckOptions> checkOptionsFrom(const CommandOptions& line, std::ostream& err)
 {
-    const CheckSettings settings = CheckSettings::read(VeltraneSettingsFile());
-    CheckOptions options;
-    options.checkUrl = line.value("--check-url").value_or(settings.checkUrl);
-    options.expectedText = line.value("--expect").value_or(settings.expectedText);
-    options.judgeUrl = line.value("--judge").value_or(settings.judgeUrl);
+    CheckOptions options = CheckSettings::read(VeltraneSettingsFile()).options();
+    options.checkUrl = line.value("--check-url").value_or(options.checkUrl);
+    options.expectedText = line.value("--expect").value_or(options.expectedText);
+    options.judgeUrl = line.value("--judge").value_or(options.judgeUrl);
     options.stopOnInterrupt = true;
     std::string problem;
     if (line.value("--check-url") && !line.value("--expect")) {
@@ -140,21 +126,13 @@ std::optional<CheckOptions> checkOptionsFrom(const CommandOptions& line, std::os
 
 std::optional<std::vector<std::string>> entriesOf(const std::filesystem::path& file, std::ostream& err)
 {
-    ProxyList list;
-    const modFunctions::ReadResult read = modFunctions::AppendProxyFile(file, list);
-    if (read.status == modFunctions::ReadStatus::Missing) {
-        usage("there is no proxy list \"" + Utf8Of(file) + "\"", err);
+    std::string problem;
+    const std::optional<ProxyList> list = ReadToolList(file, problem);
+    if (!list) {
+        usage(problem, err);
         return std::nullopt;
     }
-    if (read.status == modFunctions::ReadStatus::Unreadable) {
-        usage("cannot read the proxy list \"" + Utf8Of(file) + "\": " + read.error, err);
-        return std::nullopt;
-    }
-    if (list.empty()) {
-        usage("the proxy list \"" + Utf8Of(file) + "\" has no valid entry", err);
-        return std::nullopt;
-    }
-    return distinctEntries(list);
+    return distinctEntries(*list);
 }
 
 void keepResults(const std::vector<std::pair<std::size_t, CheckResult>>& indexed, std::ostream& err)
@@ -177,8 +155,8 @@ void printSummary(const CheckRunSummary& summary, double seconds, std::ostream& 
     if (summary.cancelled) {
         to << " (" << summary.last.total - summary.last.done << " not checked)";
     }
-    to << "; " << std::fixed << std::setprecision(1) << seconds << " s, at most " << summary.peakSockets
-       << " sockets open (cap " << summary.socketCap << ")\n";
+    to << "; " << OneDecimal(seconds) << " s, at most " << summary.peakSockets << " sockets open (cap "
+       << summary.socketCap << ")\n";
 }
 
 } // namespace
@@ -236,44 +214,39 @@ int RunCheckCommand(const std::vector<std::string>& operands, std::ostream& out,
     return summary.last.working > 0 ? 0 : 1;
 }
 
-std::optional<std::string> PickWorkingEntry(const std::vector<std::string>& entries, std::ostream& err)
+std::optional<std::string> PickWorkingEntry(const ProxyList& list, std::ostream& err)
 {
-    const CheckSettings settings = CheckSettings::read(VeltraneSettingsFile());
-    CheckOptions options;
-    options.checkUrl = settings.checkUrl;
-    options.expectedText = settings.expectedText;
-    options.timeout = QuickTimeout;
+    CheckOptions options = CheckSettings::read(VeltraneSettingsFile()).options();
+    options.judgeUrl.clear();
+    options.timeout = std::min(options.timeout, QuickTimeout);
     options.stopOnInterrupt = true;
     if (const std::optional<std::string> bad = ProxyChecker::problemWith(options)) {
         err << "veltrane-proxy: the [Check] settings cannot be used: " << *bad << "\n";
         return std::nullopt;
     }
-    std::vector<std::string> working;
+    const std::vector<std::string> entries = distinctEntries(list);
+    std::vector<std::size_t> working;
     CheckObserver observer;
-    observer.result = [&working](std::size_t, const CheckResult& r) {
+    observer.result = [&working](std::size_t index, const CheckResult& r) {
         if (r.working()) {
-            working.push_back(r.entry);
+            working.push_back(index);
         }
     };
     if (ProxyChecker(options).run(entries, observer).cancelled) {
         return std::nullopt;
     }
-    std::random_device seed;
-    std::mt19937_64 generator(seed());
-    while (!working.empty()) {
-        std::uniform_int_distribution<std::size_t> pick(0, working.size() - 1);
-        const std::size_t at = pick(generator);
+    std::mt19937_64 generator(std::random_device{}());
+    for (const std::size_t at : RandomTryOrder(std::move(working), generator)) {
         bool stillWorks = false;
         observer.result = [&stillWorks](std::size_t, const CheckResult& r) {
             stillWorks = r.working();
         };
-        if (ProxyChecker(options).run({working[at]}, observer).cancelled) {
+        if (ProxyChecker(options).run({entries[at]}, observer).cancelled) {
             return std::nullopt;
         }
         if (stillWorks) {
-            return working[at];
+            return entries[at];
         }
-        working.erase(working.begin() + static_cast<std::ptrdiff_t>(at));
     }
     err << "veltrane-proxy: none of the " << entries.size() << " entries works (checked through "
         << options.checkUrl << "); the system proxy was not changed\n";
@@ -287,8 +260,9 @@ std::string CheckCommandHelp()
            "                    port 443, and with a judge tells how anonymous it is; prints\n"
            "                    working entries first, fastest first; status 0 when one works,\n"
            "                    1 when none does. Options:\n"
-           "      --timeout S        for each connection and each answer (default 10)\n"
-           "      --max-sockets N    open at once (default 256)\n"
+           "      --timeout S        for each connection and each answer (default:\n"
+           "                         TimeoutSeconds in [Check] of Veltrane.ini, else 10)\n"
+           "      --max-sockets N    open at once (default: MaxSockets in [Check], else 256)\n"
            "      --judge URL        a judge (veltrane-proxy judge) to tell anonymity\n"
            "      --check-url URL --expect TEXT   the page to fetch and the text it must carry\n"
            "                         (default: [Check] in Veltrane.ini, else\n"

@@ -1,7 +1,6 @@
 #include "cli/ProxyTool.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,10 +12,10 @@
 #include "cli/JudgeCommand.h"
 #include "cli/LeftOnRepair.h"
 #include "cli/ProgramListFile.h"
+#include "cli/ToolListFile.h"
 #include "proxy/AsciiText.h"
 #include "proxy/IsValidProxy.h"
 #include "proxy/ProxyList.h"
-#include "proxy/ProxyListFile.h"
 #include "proxy/system/LeftOnRecord.h"
 #include "proxy/system/MemoryProxyStore.h"
 #include "proxy/system/ProxyOptionList.h"
@@ -33,16 +32,6 @@ struct CommandLine
     std::vector<std::string> operands;
     bool help = false;
 };
-
-// An outside text as it may appear in a message: quoted, control characters shown as '?'.
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        out += std::iscntrl(static_cast<unsigned char>(c)) ? '?' : c;
-    }
-    return out + "\"";
-}
 
 std::optional<CommandLine> parse(const std::vector<std::string>& arguments, std::ostream& err)
 {
@@ -64,7 +53,7 @@ std::optional<CommandLine> parse(const std::vector<std::string>& arguments, std:
                 return std::nullopt;
             }
         } else if (a.size() > 1 && a[0] == '-' && line.command.empty()) {
-            err << "veltrane-proxy: unknown option " << quoted(a) << "\n";
+            err << "veltrane-proxy: unknown option " << QuotedText(a) << "\n";
             return std::nullopt;
         } else if (line.command.empty()) {
             line.command = a;
@@ -99,7 +88,7 @@ std::unique_ptr<SystemProxyStore> storesFor(const std::string& store, std::ostre
     }
     const std::optional<ProxyStoreKind> kind = ProxyStoreKindNamed(store);
     if (!kind) {
-        err << "veltrane-proxy: unknown store " << quoted(store) << " (gnome, kde, wininet or memory)\n";
+        err << "veltrane-proxy: unknown store " << QuotedText(store) << " (gnome, kde, wininet or memory)\n";
         return nullptr;
     }
     std::unique_ptr<SystemProxyStore> one = ProxyStoreFactory::createStore(*kind);
@@ -130,37 +119,25 @@ int switchTo(SystemProxyStore& stores, const ProxyOptionList& list, const std::s
 int set(SystemProxyStore& stores, const std::string& text, std::ostream& out, std::ostream& err)
 {
     if (!modFunctions::IsValidProxy(text)) {
-        err << "veltrane-proxy: " << quoted(text)
+        err << "veltrane-proxy: " << QuotedText(text)
             << " is not a proxy: give an IPv4 address and a port, e.g. 10.1.2.3:8080\n";
         return ToolUsageError;
     }
-    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + quoted(text), out, err);
+    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + QuotedText(text), out,
+                    err);
 }
 
 int random(SystemProxyStore& stores, const std::filesystem::path& file, bool working, std::ostream& out,
            std::ostream& err)
 {
-    ProxyList list;
-    const modFunctions::ReadResult read = modFunctions::AppendProxyFile(file, list);
-    if (read.status == modFunctions::ReadStatus::Missing) {
-        err << "veltrane-proxy: there is no proxy list " << quoted(Utf8Of(file)) << "\n";
-        return ToolUsageError;
-    }
-    if (read.status == modFunctions::ReadStatus::Unreadable) {
-        err << "veltrane-proxy: cannot read the proxy list " << quoted(Utf8Of(file)) << ": " << read.error
-            << "\n";
-        return ToolUsageError;
-    }
-    if (list.empty()) {
-        err << "veltrane-proxy: the proxy list " << quoted(Utf8Of(file)) << " has no valid entry\n";
+    std::string problem;
+    const std::optional<ProxyList> list = ReadToolList(file, problem);
+    if (!list) {
+        err << "veltrane-proxy: " << problem << "\n";
         return ToolUsageError;
     }
     if (working) {
-        std::vector<std::string> entries;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            entries.push_back(list.proxyText(i));
-        }
-        const std::optional<std::string> pick = PickWorkingEntry(entries, err);
+        const std::optional<std::string> pick = PickWorkingEntry(*list, err);
         if (!pick) {
             return ToolStoreRefused;
         }
@@ -169,9 +146,10 @@ int random(SystemProxyStore& stores, const std::filesystem::path& file, bool wor
     // Every entry with the same chance.
     std::random_device seed;
     std::mt19937_64 generator(seed());
-    std::uniform_int_distribution<std::size_t> pick(0, list.size() - 1);
-    const std::string text = list.proxyText(pick(generator));
-    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + quoted(text), out, err);
+    std::uniform_int_distribution<std::size_t> pick(0, list->size() - 1);
+    const std::string text = list->proxyText(pick(generator));
+    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + QuotedText(text), out,
+                    err);
 }
 
 std::string describe(const ProxyReading& reading)
@@ -296,7 +274,7 @@ int RunProxyTool(const std::vector<std::string>& arguments, std::ostream& out, s
         return RunImportCommand(line->operands, out, err);
     }
     if (command != "set" && command != "off" && command != "random" && command != "show") {
-        return usage("unknown command " + quoted(command), err);
+        return usage("unknown command " + QuotedText(command), err);
     }
     const bool ifLeftOn = command == "off" && operands == 1 && line->operands[0] == "--if-left-on";
     if ((command == "set" && operands != 1) || (command == "off" && operands != 0 && !ifLeftOn) ||

@@ -1,10 +1,17 @@
 // The Options items "Start Veltrane at Login" and "Repair Proxy at Login": the autostart entries
-// they write and remove in the user's autostart folder (run-isolated.sh's XDG_CONFIG_HOME).
+// they write and remove in the user's autostart folder (run-isolated.sh's XDG_CONFIG_HOME); and how
+// every Options flag and the [Check] section are read from the settings file.
 #include "MainWindowFixture.h"
 #include "app/AutostartEntry.h"
+#include "app/LoadMinimizedOption.h"
+#include "app/LoginOptions.h"
+#include "app/WorkingProxyOptions.h"
 
 #include <QDir>
 #include <QSettings>
+
+#include <chrono>
+#include <optional>
 
 namespace {
 
@@ -112,6 +119,83 @@ TEST_F(LoginOptionsItems, AnEntryThatCannotBeWrittenLeavesTheItemAsItWasAndIsLog
                                                           "create the folder ") +
                                            autostart),
               2);
+}
+
+// An application name of its own: a file no other test writes.
+const QString OptionsApp = QStringLiteral("VeltraneOptionsTest");
+
+void storeText(const QString& key, const char* text)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, OptionsApp, OptionsApp);
+    if (text)
+        settings.setValue(key, QString::fromUtf8(text));
+    else
+        settings.remove(key);
+}
+
+QString storedText(const QString& key)
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, OptionsApp, OptionsApp)
+        .value(key, QStringLiteral("<missing>"))
+        .toString();
+}
+
+TEST(OptionsFlags, TrueOrFalseInAnyCaseElseTheDefaultAndWrittenAsTrueOrFalse)
+{
+    const struct
+    {
+        const char* key;
+        bool byDefault;
+        bool (*read)(const QString&);
+        void (*write)(const QString&, bool);
+    } flags[] = {
+        {"Options/LoadMinimized", false, LoadMinimizedOption::Read, LoadMinimizedOption::Write},
+        {"Options/RepairAtLogin", true, LoginOptions::ReadRepairAtLogin,
+         [](const QString& app, bool on) {
+             LoginOptions::WriteRepairAtLogin(app, on);
+         }},
+        {"Options/RandomWorkingOnly", true, WorkingProxyOptions::RandomWorkingOnly,
+         WorkingProxyOptions::SetRandomWorkingOnly},
+        {"Options/FailoverOnError", false, WorkingProxyOptions::FailoverOnError,
+         WorkingProxyOptions::SetFailoverOnError},
+    };
+    const struct
+    {
+        const char* text;          // nullptr: no value
+        std::optional<bool> reads; // nothing: the flag's default
+    } texts[] = {{nullptr, {}},    {"", {}},         {"True", true}, {" tRUE ", true},
+                 {"False", false}, {"FALSE", false}, {"yes", {}},    {"1", {}}};
+    for (const auto& flag : flags) {
+        const QString key = QString::fromUtf8(flag.key);
+        for (const auto& t : texts) {
+            SCOPED_TRACE(std::string(flag.key) + " = " + (t.text ? t.text : "(none)"));
+            storeText(key, t.text);
+            EXPECT_EQ(flag.read(OptionsApp), t.reads.value_or(flag.byDefault));
+        }
+        flag.write(OptionsApp, false);
+        EXPECT_EQ(storedText(key), QStringLiteral("False")) << flag.key;
+        flag.write(OptionsApp, true);
+        EXPECT_EQ(storedText(key), QStringLiteral("True")) << flag.key;
+    }
+}
+
+TEST(OptionsCheckSection, TheWindowReadsItsOwnSettingsFile)
+{
+    storeText(QStringLiteral("Check/TimeoutSeconds"), "7");
+    storeText(QStringLiteral("Check/MaxSockets"), "5");
+    storeText(QStringLiteral("Check/ExpectedText"), "Hello");
+    veltrane::CheckOptions options = WorkingProxyOptions::CheckOptions(OptionsApp);
+    EXPECT_EQ(options.timeout, std::chrono::milliseconds(7000));
+    EXPECT_EQ(options.maxSockets, 5u);
+    EXPECT_EQ(options.expectedText, "Hello");
+
+    // A check address that cannot be used: every setting goes back to its default.
+    storeText(QStringLiteral("Check/CheckUrl"), "https://example.org/");
+    options = WorkingProxyOptions::CheckOptions(OptionsApp);
+    const veltrane::CheckOptions defaults;
+    EXPECT_EQ(options.checkUrl, defaults.checkUrl);
+    EXPECT_EQ(options.timeout, defaults.timeout);
+    EXPECT_EQ(options.expectedText, defaults.expectedText);
 }
 
 TEST(AutostartEntryExec, QuotesAndEscapesTheProgramPath)

@@ -15,6 +15,7 @@
 #include "check/CheckSettings.h"
 #include "check/JudgeAnswer.h"
 #include "check/JudgeServer.h"
+#include "check/ProxyChecker.h"
 
 using namespace veltrane;
 using namespace std::chrono_literals;
@@ -70,6 +71,65 @@ TEST_F(CheckSettingsFile, DefaultsWithoutFileOrKeys)
     const CheckSettings some = CheckSettings::read(folder / "Veltrane.ini");
     EXPECT_EQ(some.checkUrl, "http://example.com/");
     EXPECT_EQ(some.judgeUrl, "http://127.0.0.1:8089/");
+}
+
+// The numbers a check waits and opens by: what the file holds against what the options get.
+TEST_F(CheckSettingsFile, TimeoutAndSocketCapOnlyWhenUsable)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fileText; // nullptr: no settings file
+        std::chrono::milliseconds timeout;
+        std::size_t maxSockets;
+    };
+    const CheckOptions defaults;
+    const Case cases[] = {
+        {"no file", nullptr, defaults.timeout, defaults.maxSockets},
+        {"no keys", "[Check]\nCheckUrl=http://example.net/\n", defaults.timeout, defaults.maxSockets},
+        {"valid", "[Check]\nTimeoutSeconds=2.5\nMaxSockets=32\n", 2500ms, 32},
+        {"quoted, blanks around", "[Check]\nTimeoutSeconds = \"3\"\r\nMaxSockets = 7 \r\n", 3000ms, 7},
+        {"longest timeout", "[Check]\nTimeoutSeconds=600\nMaxSockets=1\n", 600000ms, 1},
+        {"timeout above 600", "[Check]\nTimeoutSeconds=600.5\n", defaults.timeout, defaults.maxSockets},
+        {"zero", "[Check]\nTimeoutSeconds=0\nMaxSockets=0\n", defaults.timeout, defaults.maxSockets},
+        {"negative", "[Check]\nTimeoutSeconds=-5\nMaxSockets=-5\n", defaults.timeout, defaults.maxSockets},
+        {"garbage", "[Check]\nTimeoutSeconds=ten\nMaxSockets=8 sockets\n", defaults.timeout,
+         defaults.maxSockets},
+        {"not a number", "[Check]\nTimeoutSeconds=nan\nMaxSockets=\n", defaults.timeout, defaults.maxSockets},
+        {"another section", "[Options]\nTimeoutSeconds=3\nMaxSockets=9\n", defaults.timeout,
+         defaults.maxSockets},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder / "Veltrane.ini");
+        if (c.fileText) {
+            write(folder / "Veltrane.ini", c.fileText);
+        }
+        const CheckOptions options = CheckSettings::read(folder / "Veltrane.ini").options();
+        EXPECT_EQ(options.timeout, c.timeout);
+        EXPECT_EQ(options.maxSockets, c.maxSockets);
+    }
+}
+
+TEST_F(CheckSettingsFile, OptionsCarryTheTextsAndBlankOnesKeepTheDefaults)
+{
+    write(folder / "Veltrane.ini",
+          "[Check]\nCheckUrl=\nExpectedText=Hello\nJudgeUrl=http://127.0.0.1:8089/\n");
+    const CheckOptions options = CheckSettings::read(folder / "Veltrane.ini").options();
+    EXPECT_EQ(options.checkUrl, "http://example.com/");
+    EXPECT_EQ(options.expectedText, "Hello");
+    EXPECT_EQ(options.judgeUrl, "http://127.0.0.1:8089/");
+}
+
+TEST(CheckTimesText, OneDecimalForFilesAndScriptsMillisecondsForPeople)
+{
+    EXPECT_EQ(OneDecimal(20), "20.0");
+    EXPECT_EQ(OneDecimal(0.04), "0.0");
+    EXPECT_EQ(OneDecimal(1234.56), "1234.6");
+    EXPECT_EQ(MillisecondsText(0.44), "0.4 ms");
+    EXPECT_EQ(MillisecondsText(9.5), "9.5 ms");
+    EXPECT_EQ(MillisecondsText(10.4), "10 ms");
+    EXPECT_EQ(MillisecondsText(123.6), "124 ms");
 }
 
 using ResultsFile = Scratch;

@@ -56,6 +56,23 @@ run 1 check list.txt --timeout 1
 run 0 check list.txt --timeout 1 --check-url http://example.com/ --expect "Example Domain"
 sed -i '/^\[Check\]/,$d' "$XDG_CONFIG_HOME/Veltrane/Veltrane.ini"
 
+# The wait and the socket cap of [Check], under the command line's. The two slow entries answer
+# after 300 ms: working with the default wait, failing with the settings' 50 ms, working again with
+# --timeout 5.
+sed -n '5p;15p' list.txt >slow.txt
+run 0 check slow.txt
+[[ $out == *"2 of 2 checked entries work; "*"(cap 256)"* ]] || fail "slow entries with the default wait: $out"
+(($(first_byte "$out") >= 300)) || fail "entry 5 is not one of the fleet's slow ones: $out"
+printf '[Check]\nTimeoutSeconds=0.05\nMaxSockets=3\n' >>"$XDG_CONFIG_HOME/Veltrane/Veltrane.ini"
+run 1 check slow.txt
+[[ $out == *"0 of 2 checked entries work; "*"(cap 3)"* ]] || fail "[Check] TimeoutSeconds/MaxSockets unused: $out"
+[[ $out != *" working "* ]] || fail "a slow entry worked within 50 ms: $out"
+run 0 check slow.txt --timeout 5 --max-sockets 2
+[[ $out == *"2 of 2 checked entries work; "*"(cap 2)"* ]] || fail "--timeout/--max-sockets lost to [Check]: $out"
+run 1 --store memory random --working slow.txt
+[[ $err == *"none of the 2 entries works"* ]] || fail "random --working ignored [Check] TimeoutSeconds: $err"
+sed -i '/^\[Check\]/,$d' "$XDG_CONFIG_HOME/Veltrane/Veltrane.ini"
+
 # Usage errors.
 run 2 check list.txt --timeout 0
 [[ $err == *"--timeout needs a number of seconds above zero"* ]] || fail "timeout 0: $err"
