@@ -87,11 +87,19 @@ void ForwardingConnection::start()
 void ForwardingConnection::readHead()
 {
     m_request = std::make_shared<RequestParser>(static_cast<std::uint32_t>(m_hub.limits().maxRequestHead));
+    readHeadOf(m_client, m_clientBuffer, m_request, Stage::Head, &ForwardingConnection::headRead);
+}
+
+template <class Parser>
+void ForwardingConnection::readHeadOf(tcp::socket& from, beast::flat_buffer& buffer,
+                                      const std::shared_ptr<Parser>& parser, Stage stage,
+                                      void (ForwardingConnection::*headRead)(const error_code&))
+{
     http::async_read_header(
-        m_client, m_clientBuffer, *m_request,
-        [self = shared_from_this(), parser = m_request](const error_code& ec, std::size_t) {
-            if (self->m_stage == Stage::Head)
-                self->headRead(ec);
+        from, buffer, *parser,
+        [self = shared_from_this(), parser, stage, headRead](const error_code& ec, std::size_t) {
+            if (self->m_stage == stage)
+                (self.get()->*headRead)(ec);
         });
 }
 
@@ -144,10 +152,8 @@ void ForwardingConnection::route()
 void ForwardingConnection::resolved(unsigned attempt, const error_code& ec,
                                     const tcp::resolver::results_type& results)
 {
-    if (attempt != m_attempt || m_stage != Stage::Routing)
+    if (!routeStepWent(attempt, ec))
         return;
-    if (ec)
-        return failNextHop(ec);
     std::vector<tcp::endpoint> endpoints;
     for (const auto& entry : results) {
         if (!isThisPoint(entry.endpoint(), m_hub.port()))
@@ -165,27 +171,28 @@ void ForwardingConnection::resolved(unsigned attempt, const error_code& ec,
 
 void ForwardingConnection::connected(unsigned attempt, const error_code& ec)
 {
-    if (attempt != m_attempt || m_stage != Stage::Routing)
+    if (!routeStepWent(attempt, ec))
         return;
-    if (ec)
-        return failNextHop(ec);
-    if (m_target->isTunnel() && m_proxy)
-        return askProxyForTunnel();
-    m_hub.report({m_target->host, m_target->port, true, {}});
-    if (m_target->isTunnel()) {
-        m_stage = Stage::Tunnel;
-        const auto opened = std::make_shared<std::string>(TunnelOpened);
-        asio::async_write(m_client, asio::buffer(*opened),
-                          [self = shared_from_this(), opened](const error_code& written, std::size_t) {
-                              if (self->m_stage != Stage::Tunnel)
-                                  return;
-                              if (written)
-                                  return self->closeNow();
-                              self->openTunnel();
-                          });
-        return;
-    }
+    if (m_target->isTunnel())
+        return m_proxy ? askProxyForTunnel() : confirmTunnel();
+    reportReached();
     sendRequest();
+}
+
+void ForwardingConnection::reportReached()
+{
+    m_hub.report({m_target->host, m_target->port, true, {}});
+}
+
+bool ForwardingConnection::routeStepWent(unsigned attempt, const error_code& ec)
+{
+    if (attempt != m_attempt || m_stage != Stage::Routing)
+        return false; // a step of an earlier attempt, or the connection has moved on
+    if (ec) {
+        failNextHop(ec);
+        return false;
+    }
+    return true;
 }
 
 void ForwardingConnection::watchClientLeaving()
@@ -254,14 +261,7 @@ void ForwardingConnection::sendRequest()
     noteTraffic(false);
     setDeadline(m_hub.limits().inactivity);
     m_requestWriter.emplace(head);
-    http::async_write_header(m_upstream, *m_requestWriter,
-                             [self = shared_from_this()](const error_code& ec, std::size_t) {
-                                 if (self->m_stage != Stage::Exchange)
-                                     return;
-                                 if (ec)
-                                     return self->closeNow();
-                                 self->relayRequestBody();
-                             });
+    writeHeadOf(m_upstream, *m_requestWriter, &ForwardingConnection::relayRequestBody);
     readResponseHead();
 }
 
@@ -275,12 +275,8 @@ void ForwardingConnection::readResponseHead()
     m_response = std::make_shared<ResponseParser>(static_cast<std::uint32_t>(m_hub.limits().maxResponseHead));
     if (m_request->get().method() == http::verb::head)
         m_response->skip(true);
-    http::async_read_header(
-        m_upstream, m_upstreamBuffer, *m_response,
-        [self = shared_from_this(), parser = m_response](const error_code& ec, std::size_t) {
-            if (self->m_stage == Stage::Exchange)
-                self->responseHeadRead(ec);
-        });
+    readHeadOf(m_upstream, m_upstreamBuffer, m_response, Stage::Exchange,
+               &ForwardingConnection::responseHeadRead);
 }
 
 void ForwardingConnection::responseHeadRead(const error_code& ec)
@@ -299,21 +295,23 @@ void ForwardingConnection::responseHeadRead(const error_code& ec)
                 ForwardingHeads::OwnAnswer(502, "Bad Gateway", "The site switched protocols."));
         // An interim answer (100 Continue, 103 Early Hints) goes on as its status line; the final
         // answer follows.
-        const auto interim =
-            std::make_shared<std::string>("HTTP/1.1 " + std::to_string(status) + " " +
-                                          std::string(m_response->get().reason()) + "\r\n\r\n");
-        asio::async_write(m_client, asio::buffer(*interim),
-                          [self = shared_from_this(), interim](const error_code& written, std::size_t) {
-                              if (self->m_stage != Stage::Exchange)
-                                  return;
-                              if (written)
-                                  return self->closeNow();
-                              self->readResponseHead();
-                          });
-        return;
+        return writeToClient("HTTP/1.1 " + std::to_string(status) + " " +
+                                 std::string(m_response->get().reason()) + "\r\n\r\n",
+                             &ForwardingConnection::readResponseHead);
     }
-    m_hub.report({m_target->host, m_target->port, true, {}});
+    reportReached();
     answerFinally();
+}
+
+void ForwardingConnection::writeToClient(std::string text, void (ForwardingConnection::*then)())
+{
+    const auto sent = std::make_shared<std::string>(std::move(text));
+    asio::async_write(
+        m_client, asio::buffer(*sent),
+        [self = shared_from_this(), sent, stage = m_stage, then](const error_code& ec, std::size_t) {
+            if (self->stepWent(stage, ec))
+                (self.get()->*then)();
+        });
 }
 
 void ForwardingConnection::answerFinally()
@@ -322,14 +320,35 @@ void ForwardingConnection::answerFinally()
     ForwardingHeads::ForClient(head);
     noteTraffic(true);
     m_responseWriter.emplace(head);
-    http::async_write_header(m_client, *m_responseWriter,
-                             [self = shared_from_this()](const error_code& ec, std::size_t) {
-                                 if (self->m_stage != Stage::Exchange)
-                                     return;
-                                 if (ec)
-                                     return self->closeNow();
-                                 self->relayResponseBody();
+    writeHeadOf(m_client, *m_responseWriter, &ForwardingConnection::relayResponseBody);
+}
+
+template <class Writer>
+void ForwardingConnection::writeHeadOf(tcp::socket& to, Writer& writer, void (ForwardingConnection::*then)())
+{
+    http::async_write_header(to, writer,
+                             [self = shared_from_this(), then](const error_code& ec, std::size_t) {
+                                 if (self->stepWent(Stage::Exchange, ec))
+                                     (self.get()->*then)();
                              });
+}
+
+bool ForwardingConnection::bodyStepWent(const error_code& ec)
+{
+    // A body of buffers ends each chunk's read or write with need_buffer: no failure. A failure
+    // cuts the message short, and the other side sees it end early.
+    return stepWent(Stage::Exchange, ec == http::error::need_buffer ? error_code() : ec);
+}
+
+bool ForwardingConnection::stepWent(Stage stage, const error_code& ec)
+{
+    if (m_stage != stage)
+        return false; // the connection has moved on (or closed) meanwhile
+    if (ec) {
+        closeNow();
+        return false;
+    }
+    return true;
 }
 
 void ForwardingConnection::relayResponseBody()
@@ -360,13 +379,9 @@ void ForwardingConnection::relayBody(tcp::socket& from, beast::flat_buffer& buff
     body.size = chunk.size();
     http::async_read(from, buffer, *parser,
                      [self = shared_from_this(), parser, &from, &buffer, &chunk, &to, &writer,
-                      fromUpstream](error_code ec, std::size_t) {
-                         if (self->m_stage != Stage::Exchange)
+                      fromUpstream](const error_code& ec, std::size_t) {
+                         if (!self->bodyStepWent(ec))
                              return;
-                         if (ec == http::error::need_buffer)
-                             ec = {};
-                         if (ec)
-                             return self->closeNow(); // cut short: the other side sees the message end early
                          auto& read = parser->get().body();
                          read.size = chunk.size() - read.size;
                          read.data = chunk.data();
@@ -383,14 +398,9 @@ void ForwardingConnection::writeBody(tcp::socket& from, beast::flat_buffer& buff
 {
     http::async_write(to, writer,
                       [self = shared_from_this(), parser, &from, &buffer, &chunk, &to, &writer,
-                       fromUpstream](error_code ec, std::size_t) {
-                          if (self->m_stage != Stage::Exchange)
-                              return;
-                          if (ec == http::error::need_buffer)
-                              ec = {};
-                          if (ec)
-                              return self->closeNow();
-                          self->relayBody(from, buffer, parser, chunk, to, writer, fromUpstream);
+                       fromUpstream](const error_code& ec, std::size_t) {
+                          if (self->bodyStepWent(ec))
+                              self->relayBody(from, buffer, parser, chunk, to, writer, fromUpstream);
                       });
 }
 
@@ -405,10 +415,7 @@ void ForwardingConnection::askProxyForTunnel()
     const unsigned attempt = m_attempt;
     asio::async_write(m_upstream, asio::buffer(*request),
                       [self = shared_from_this(), request, attempt](const error_code& ec, std::size_t) {
-                          if (attempt != self->m_attempt || self->m_stage != Stage::Routing)
-                              return;
-                          if (ec)
-                              return self->failNextHop(ec);
+                          self->routeStepWent(attempt, ec); // on success the answer's read goes on
                       });
     m_response = std::make_shared<ResponseParser>(static_cast<std::uint32_t>(m_hub.limits().maxResponseHead));
     http::async_read_header(m_upstream, m_upstreamBuffer, *m_response,
@@ -418,31 +425,24 @@ void ForwardingConnection::askProxyForTunnel()
 
 void ForwardingConnection::proxyAnswered(unsigned attempt, const error_code& ec)
 {
-    if (attempt != m_attempt || m_stage != Stage::Routing)
+    if (!routeStepWent(attempt, ec))
         return;
-    if (ec)
-        return failNextHop(ec);
     const unsigned status = m_response->get().result_int();
-    if (status >= 200 && status < 300) {
-        m_hub.report({m_target->host, m_target->port, true, {}});
-        m_stage = Stage::Tunnel;
-        const auto opened = std::make_shared<std::string>(TunnelOpened);
-        asio::async_write(m_client, asio::buffer(*opened),
-                          [self = shared_from_this(), opened](const error_code& written, std::size_t) {
-                              if (self->m_stage != Stage::Tunnel)
-                                  return;
-                              if (written)
-                                  return self->closeNow();
-                              self->openTunnel();
-                          });
-        return;
-    }
+    if (status >= 200 && status < 300)
+        return confirmTunnel();
     // The proxy's refusal goes to the engine as it is (with its Proxy-Authenticate, say).
     m_hub.report({m_target->host, m_target->port, false,
                   "The proxy " + m_proxy->text() + " answered " + std::to_string(status) + " " +
                       std::string(m_response->get().reason()) + " for " + m_target->authority() + "."});
     m_stage = Stage::Exchange;
     answerFinally();
+}
+
+void ForwardingConnection::confirmTunnel()
+{
+    reportReached();
+    m_stage = Stage::Tunnel;
+    writeToClient(std::string(TunnelOpened), &ForwardingConnection::openTunnel);
 }
 
 void ForwardingConnection::openTunnel()
@@ -490,10 +490,8 @@ void ForwardingConnection::pumpWrite(bool fromUpstream)
     tcp::socket& to = fromUpstream ? m_client : m_upstream;
     asio::async_write(to, buffer.data(),
                       [self = shared_from_this(), fromUpstream](const error_code& ec, std::size_t n) {
-                          if (self->m_stage != Stage::Tunnel)
+                          if (!self->stepWent(Stage::Tunnel, ec))
                               return;
-                          if (ec)
-                              return self->closeNow();
                           (fromUpstream ? self->m_upstreamBuffer : self->m_clientBuffer).consume(n);
                           self->pump(fromUpstream);
                       });
@@ -538,7 +536,7 @@ void ForwardingConnection::checkQuiet()
         return;
     // A tunnel whose last word was the site's has had its answer; one whose last word was the
     // engine's may still be waiting for it, until the grace time.
-    const auto silence = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastTraffic);
+    const std::chrono::milliseconds silence = silenceSoFar();
     if (m_upstreamSpokeLast && silence >= m_hub.limits().quiet)
         return closeNow();
     m_quietTimer.expires_after(m_upstreamSpokeLast ? m_hub.limits().quiet - silence : m_hub.limits().quiet);
@@ -566,8 +564,7 @@ void ForwardingConnection::deadlinePassed()
         return failNextHop(asio::error::timed_out);
     case Stage::Exchange:
     case Stage::Tunnel: {
-        const auto silence =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastTraffic);
+        const std::chrono::milliseconds silence = silenceSoFar();
         if (silence < m_hub.limits().inactivity)
             return setDeadline(m_hub.limits().inactivity - silence);
         return closeNow();
@@ -581,6 +578,11 @@ void ForwardingConnection::noteTraffic(bool fromUpstream)
 {
     m_lastTraffic = Clock::now();
     m_upstreamSpokeLast = fromUpstream;
+}
+
+std::chrono::milliseconds ForwardingConnection::silenceSoFar() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastTraffic);
 }
 
 void ForwardingConnection::answerAndClose(const std::string& answer)

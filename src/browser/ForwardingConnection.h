@@ -53,14 +53,23 @@ private:
     // The request head.
     void readHead();
     void headRead(const boost::system::error_code& ec);
+    // Reads a head into the parser; the handler runs if the connection is still at that stage.
+    template <class Parser>
+    void readHeadOf(boost::asio::ip::tcp::socket& from, boost::beast::flat_buffer& buffer,
+                    const std::shared_ptr<Parser>& parser, Stage stage,
+                    void (ForwardingConnection::*headRead)(const boost::system::error_code&));
     // The route and the next hop.
     void route();
     void resolved(unsigned attempt, const boost::system::error_code& ec,
                   const boost::asio::ip::tcp::resolver::results_type& results);
     void connected(unsigned attempt, const boost::system::error_code& ec);
+    // Whether a step of the routing goes on: it belongs to the attempt under way, and it went
+    // through (a failed one answers the engine with the reason).
+    bool routeStepWent(unsigned attempt, const boost::system::error_code& ec);
     void watchClientLeaving();
     void failNextHop(const boost::system::error_code& ec);
     std::string nextHopName() const;
+    void reportReached();
     // A plain request and its answer.
     void sendRequest();
     void relayRequestBody();
@@ -68,6 +77,9 @@ private:
     void responseHeadRead(const boost::system::error_code& ec);
     void answerFinally();
     void relayResponseBody();
+    // Writes a message's head; then the next step if the exchange still runs.
+    template <class Writer>
+    void writeHeadOf(boost::asio::ip::tcp::socket& to, Writer& writer, void (ForwardingConnection::*then)());
     // One message's body, a chunk at a time (the request's to the next hop, the answer's to the
     // browser): the next chunk is read only once the one before has been written.
     template <class Parser, class Writer>
@@ -81,6 +93,8 @@ private:
     // A tunnel.
     void askProxyForTunnel();
     void proxyAnswered(unsigned attempt, const boost::system::error_code& ec);
+    // The tunnel's "200 Connection established" to the engine, and then the tunnel.
+    void confirmTunnel();
     void openTunnel();
     void pump(bool fromUpstream);
     void pumpWrite(bool fromUpstream);
@@ -89,6 +103,14 @@ private:
     void setDeadline(std::chrono::milliseconds after);
     void deadlinePassed();
     void noteTraffic(bool fromUpstream);
+    std::chrono::milliseconds silenceSoFar() const;
+    // Words of the point's own to the engine (an interim answer, a tunnel's confirmation); then the
+    // next step if the connection is still at the stage it was in.
+    void writeToClient(std::string text, void (ForwardingConnection::*then)());
+    // Whether a step's handler goes on: the connection is still at the stage that started the
+    // step, and the step went through (a failed one closes the connection).
+    bool stepWent(Stage stage, const boost::system::error_code& ec);
+    bool bodyStepWent(const boost::system::error_code& ec);
     void answerAndClose(const std::string& answer);
     void closeGracefully();
     void drainClient();

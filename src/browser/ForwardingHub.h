@@ -8,6 +8,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -63,7 +64,7 @@ private:
     const ForwardingLimits m_limits;
     std::unordered_set<ForwardingConnection*> m_connections; // outlives the context's handlers
     boost::asio::io_context m_context;
-    unsigned short m_port = 0;
+    std::atomic<unsigned short> m_port = 0; // set on the application's thread, read on the point's
     OutcomeHandler m_outcomeHandler;
     mutable std::mutex m_routeMutex;
     Route m_route;

@@ -33,10 +33,9 @@ ForwardingProxy::ForwardingProxy() : m_server(std::make_unique<ForwardingServer>
         qWarning("The browser's forwarding proxy could not listen on 127.0.0.1: %s", error.c_str());
         return;
     }
-    m_port = m_server->port();
     // The engine's connections all go here; connections of our own set no proxy or NoProxy.
     QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_port));
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port()));
     // Ending the thread before the application object goes keeps its work from outliving Qt.
     qAddPostRoutine([] { ForwardingProxy::instance().stop(); });
 }
@@ -46,11 +45,19 @@ ForwardingProxy::~ForwardingProxy()
     stop();
 }
 
+quint16 ForwardingProxy::port() const
+{
+    return m_server->port();
+}
+
+bool ForwardingProxy::isListening() const
+{
+    return m_server->isListening();
+}
+
 void ForwardingProxy::stop()
 {
-    m_port = 0;
-    if (m_server)
-        m_server->stop();
+    m_server->stop();
 }
 
 void ForwardingProxy::setUpstream(std::optional<veltrane::ProxyEndpoint> upstream)

@@ -21,8 +21,10 @@ public:
     // Started on first use; the application proxy then points at it.
     static ForwardingProxy& instance();
 
-    quint16 port() const { return m_port; }
-    bool isListening() const { return m_port != 0; }
+    // The port the engine is pointed at, as the server has it: 0 once stopped, or when the point
+    // could not listen.
+    quint16 port() const;
+    bool isListening() const;
 
     // The route of every request that starts after this returns: through the given proxy, or
     // straight to the server when there is none.
@@ -43,5 +45,4 @@ private:
     ~ForwardingProxy() override;
 
     std::unique_ptr<ForwardingServer> m_server;
-    quint16 m_port = 0;
 };

@@ -133,18 +133,17 @@ std::string backendType()
 // GIO falls back to a backend that keeps settings in this process only when no real one (dconf, or
 // the keyfile that GSETTINGS_BACKEND names) is there; writing to it would report success for a
 // change that no other program ever sees.
-bool persistentBackend()
+bool persistentBackend(const std::string& type)
 {
-    const std::string type = backendType();
     return type != "GMemorySettingsBackend" && type != "GNullSettingsBackend";
 }
 
 // GLib's keyfile backend reads a settings file it cannot parse as empty, and its next write replaces
 // the file with the keys written alone: every other setting of the user would be lost. The reason,
 // when the keyfile backend is in use and its file is there but does not load.
-std::optional<std::string> unloadableKeyfile()
+std::optional<std::string> unloadableKeyfile(const std::string& backend)
 {
-    if (backendType() != "GKeyfileSettingsBackend") {
+    if (backend != "GKeyfileSettingsBackend") {
         return std::nullopt;
     }
     gchar* path = g_build_filename(g_get_user_config_dir(), "glib-2.0", "settings", "keyfile", nullptr);
@@ -186,41 +185,6 @@ struct KeyChange
     VariantPtr value;
 };
 
-int compareKeys(gconstpointer a, gconstpointer b, gpointer)
-{
-    return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
-}
-
-void unrefValue(gpointer value)
-{
-    if (value != nullptr) {
-        g_variant_unref(static_cast<GVariant*>(value));
-    }
-}
-
-// Hands every change to the backend as one tree: the keyfile backend writes its file once and dconf
-// takes one change set, so the stored settings get all of the changes or none of them.
-bool writeTogether(const std::vector<KeyChange>& changes)
-{
-    GTree* tree = g_tree_new_full(compareKeys, nullptr, g_free, unrefValue);
-    for (const KeyChange& change : changes) {
-        const SchemaSettings s = SchemaSettings::open(change.schema);
-        if (!s.hasKey(change.key)) {
-            g_tree_unref(tree);
-            return false;
-        }
-        g_tree_insert(tree, g_strdup(s.path(change.key).c_str()),
-                      change.value ? g_variant_ref(change.value.get()) : nullptr);
-    }
-    GSettingsBackend* backend = g_settings_backend_get_default();
-    const bool ok = G_SETTINGS_BACKEND_GET_CLASS(backend)->write_tree(backend, tree, nullptr);
-    g_object_unref(backend);
-    g_tree_unref(tree);
-    // Other programs see the change only once it reached the backend.
-    g_settings_sync();
-    return ok;
-}
-
 // The keys apply() writes, schema by schema.
 struct WrittenKeys
 {
@@ -237,6 +201,86 @@ std::vector<WrittenKeys> writtenKeys()
     return all;
 }
 
+// The proxy schema and its children, each opened once: a switch checks, saves and writes through
+// the same settings objects instead of opening them again for every key.
+class ProxySettings
+{
+public:
+    ProxySettings()
+    {
+        for (const WrittenKeys& group : writtenKeys()) {
+            m_schemas.push_back(SchemaSettings::open(group.schema));
+        }
+    }
+
+    const SchemaSettings& of(const std::string& id) const
+    {
+        for (const SchemaSettings& s : m_schemas) {
+            if (s.id == id) {
+                return s;
+            }
+        }
+        static const SchemaSettings none;
+        return none;
+    }
+
+private:
+    std::vector<SchemaSettings> m_schemas;
+};
+
+int compareKeys(gconstpointer a, gconstpointer b, gpointer)
+{
+    return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+}
+
+void unrefValue(gpointer value)
+{
+    if (value != nullptr) {
+        g_variant_unref(static_cast<GVariant*>(value));
+    }
+}
+
+// Hands every change to the backend as one tree: the keyfile backend writes its file once and dconf
+// takes one change set, so the stored settings get all of the changes or none of them.
+bool writeTogether(const std::vector<KeyChange>& changes, const ProxySettings& settings)
+{
+    GTree* tree = g_tree_new_full(compareKeys, nullptr, g_free, unrefValue);
+    for (const KeyChange& change : changes) {
+        const SchemaSettings& s = settings.of(change.schema);
+        if (!s.hasKey(change.key)) {
+            g_tree_unref(tree);
+            return false;
+        }
+        g_tree_insert(tree, g_strdup(s.path(change.key).c_str()),
+                      change.value ? g_variant_ref(change.value.get()) : nullptr);
+    }
+    GSettingsBackend* backend = g_settings_backend_get_default();
+    const bool ok = G_SETTINGS_BACKEND_GET_CLASS(backend)->write_tree(backend, tree, nullptr);
+    g_object_unref(backend);
+    g_tree_unref(tree);
+    // Other programs see the change only once it reached the backend.
+    g_settings_sync();
+    return ok;
+}
+
+// Every key apply() writes as the user has it now; a key the user never set is kept as "at its
+// default" (no value), and reset to it on the way back.
+std::vector<KeyChange> snapshot(const ProxySettings& settings)
+{
+    std::vector<KeyChange> saved;
+    for (const WrittenKeys& group : writtenKeys()) {
+        const SchemaSettings& s = settings.of(group.schema);
+        for (const char* key : group.keys) {
+            if (s.hasKey(key)) {
+                GVariant* value = g_settings_get_user_value(s.settings.get(), key);
+                saved.push_back(
+                    {group.schema, key, value ? VariantPtr(value, VariantUnref()) : VariantPtr()});
+            }
+        }
+    }
+    return saved;
+}
+
 std::string keyList(const std::vector<std::string>& keys)
 {
     std::string out;
@@ -247,7 +291,8 @@ std::string keyList(const std::vector<std::string>& keys)
 }
 
 // The keys and values for the list, each checked against its schema; nothing when one is refused.
-std::optional<std::vector<KeyChange>> changesFor(const ProxyOptionList& list, std::string& error)
+std::optional<std::vector<KeyChange>> changesFor(const ProxyOptionList& list, const ProxySettings& settings,
+                                                 std::string& error)
 {
     std::vector<KeyChange> changes;
     if (!list.usesProxy()) {
@@ -264,7 +309,7 @@ std::optional<std::vector<KeyChange>> changesFor(const ProxyOptionList& list, st
         changes.push_back({childId(child), "port", owned(g_variant_new_int32(endpoint->port))});
     }
     if (const std::optional<std::string_view> bypass = list.proxyBypass()) {
-        const SchemaSettings proxy = SchemaSettings::open(GnomeProxyStore::SchemaId);
+        const SchemaSettings& proxy = settings.of(GnomeProxyStore::SchemaId);
         changes.push_back({GnomeProxyStore::SchemaId, "ignore-hosts",
                            owned(stringList(WithBypassEntries(proxy.strings("ignore-hosts"), *bypass)))});
     }
@@ -272,7 +317,7 @@ std::optional<std::vector<KeyChange>> changesFor(const ProxyOptionList& list, st
 
     std::vector<std::string> refused;
     for (const KeyChange& change : changes) {
-        if (!SchemaSettings::open(change.schema).accepts(change.key, change.value.get())) {
+        if (!settings.of(change.schema).accepts(change.key, change.value.get())) {
             refused.push_back(change.schema + " " + change.key);
         }
     }
@@ -284,11 +329,11 @@ std::optional<std::vector<KeyChange>> changesFor(const ProxyOptionList& list, st
 }
 
 // False, with the locked keys named, when the administrator locked one of them.
-bool allWritable(const std::vector<KeyChange>& changes, std::string& error)
+bool allWritable(const std::vector<KeyChange>& changes, const ProxySettings& settings, std::string& error)
 {
     std::vector<std::string> locked;
     for (const KeyChange& change : changes) {
-        if (!SchemaSettings::open(change.schema).writable(change.key)) {
+        if (!settings.of(change.schema).writable(change.key)) {
             locked.push_back(change.schema + " " + change.key);
         }
     }
@@ -304,7 +349,7 @@ bool allWritable(const std::vector<KeyChange>& changes, std::string& error)
 
 bool GnomeProxyStore::available()
 {
-    return schemaInstalled() && persistentBackend();
+    return schemaInstalled() && persistentBackend(backendType());
 }
 
 bool GnomeProxyStore::schemaInstalled()
@@ -327,11 +372,12 @@ bool GnomeProxyStore::usable()
         m_error = std::string("the GSettings schema ") + SchemaId + " is not installed";
         return false;
     }
-    if (!persistentBackend()) {
+    const std::string backend = backendType();
+    if (!persistentBackend(backend)) {
         m_error = "GSettings has no backend that stores settings for other programs (dconf)";
         return false;
     }
-    if (const std::optional<std::string> reason = unloadableKeyfile()) {
+    if (const std::optional<std::string> reason = unloadableKeyfile(backend)) {
         m_error = *reason;
         return false;
     }
@@ -340,19 +386,20 @@ bool GnomeProxyStore::usable()
 
 bool GnomeProxyStore::apply(const ProxyOptionList& list)
 {
+    // The settings are checked, read and opened once; the checks, the snapshot and the write all
+    // go through them.
     if (!usable()) {
         return false;
     }
-    const std::optional<std::vector<KeyChange>> changes = changesFor(list, m_error);
-    if (!changes || !allWritable(*changes, m_error)) {
+    const ProxySettings settings;
+    const std::optional<std::vector<KeyChange>> changes = changesFor(list, settings, m_error);
+    if (!changes || !allWritable(*changes, settings, m_error)) {
         return false;
     }
-    const Rollback back = saveForRollback();
-    if (!writeTogether(*changes)) {
+    const std::vector<KeyChange> saved = snapshot(settings);
+    if (!writeTogether(*changes, settings)) {
         // What this process reads may already hold the new values: it gets the old ones back.
-        if (back) {
-            back();
-        }
+        writeTogether(saved, settings);
         m_error = "GSettings did not store the change (a full disk, or a settings file that cannot be "
                   "written)";
         return false;
@@ -393,20 +440,8 @@ SystemProxyStore::Rollback GnomeProxyStore::saveForRollback()
     if (!usable()) {
         return {};
     }
-    // A key the user never set is kept as "at its default" (no value), and reset to it on the way back.
-    std::vector<KeyChange> saved;
-    for (const WrittenKeys& group : writtenKeys()) {
-        const SchemaSettings s = SchemaSettings::open(group.schema);
-        for (const char* key : group.keys) {
-            if (s.hasKey(key)) {
-                GVariant* value = g_settings_get_user_value(s.settings.get(), key);
-                saved.push_back(
-                    {group.schema, key, value ? VariantPtr(value, VariantUnref()) : VariantPtr()});
-            }
-        }
-    }
-    return [saved = std::move(saved)] {
-        return writeTogether(saved);
+    return [saved = snapshot(ProxySettings())] {
+        return writeTogether(saved, ProxySettings());
     };
 }
 

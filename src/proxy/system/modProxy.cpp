@@ -70,6 +70,10 @@ bool Switch(const veltrane::ProxyOptionList& list)
     const bool accepted = set.apply(list);
     set.settingsChanged();
     set.refresh();
+    // Not a refusal, but part of the switch did not reach everyone (KDE's running programs were
+    // not told, say): the same words as veltrane-proxy's warning.
+    if (const std::string warning = set.lastWarning(); !warning.empty())
+        qWarning("%s", warning.c_str());
     return accepted;
 }
 

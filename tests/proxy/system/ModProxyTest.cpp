@@ -7,12 +7,13 @@
 
 #include <QFile>
 #include <QNetworkProxy>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include "GSettingsTool.h"
 #include "TestStores.h"
-#include "browser/ForwardingProxy.h"
 #include "browser/EngineProxyStore.h"
+#include "browser/ForwardingProxy.h"
 #include "proxy/system/GnomeProxyStore.h"
 #include "proxy/system/KdeProxyStore.h"
 #include "proxy/system/ProxyOptionList.h"
@@ -113,6 +114,54 @@ TEST_F(ModProxyTest, ARefusingStoreGivesFalseAfterAllNotificationsWereSent)
     EXPECT_EQ(modProxy::StoreDescription(), QStringLiteral("refuse"));
     // No store is left switched by a command that failed.
     EXPECT_EQ(ForwardingProxy::instance().upstream(), std::nullopt);
+}
+
+// Collects the process's warnings while it lives.
+class WarningLog
+{
+public:
+    WarningLog() { s_previous = qInstallMessageHandler(&WarningLog::handle); }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(s_previous);
+        s_lines.clear();
+    }
+    const QStringList& lines() const { return s_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            s_lines.append(text);
+        s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_lines;
+};
+
+// The switch goes through; that KDE's running programs were not told to reread kioslaverc (a
+// session bus that is not there) reaches the window's warnings as veltrane-proxy prints it.
+TEST_F(ModProxyTest, KdesBusWarningIsLogged)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const bool hadBus = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath(QStringLiteral("no-bus")).toUtf8());
+    use("kde");
+    const WarningLog log;
+    const bool set = modProxy::SetConnectionOptions(QString(), QStringLiteral("10.4.4.4:84"));
+    const bool off = modProxy::DisableConnectionProxy(QString());
+    if (hadBus)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    else
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+
+    EXPECT_TRUE(set) << modProxy::LastStoreError().toStdString();
+    EXPECT_TRUE(off) << modProxy::LastStoreError().toStdString();
+    const QString warning = QStringLiteral(
+        "KDE: running KDE programs were not told to reread kioslaverc: the session bus refused (");
+    EXPECT_EQ(log.lines().filter(warning).size(), 2) << log.lines().join('\n').toStdString();
 }
 
 TEST_F(ModProxyTest, GnomeOverrideWritesTheGnomeSettings)
