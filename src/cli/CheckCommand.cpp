@@ -20,6 +20,7 @@
 #include "check/JsonText.h"
 #include "check/ProxyChecker.h"
 #include "cli/CommandOptions.h"
+#include "cli/CommandText.h"
 #include "cli/ProgramListFile.h"
 #include "proxy/ProxyList.h"
 #include "proxy/ProxyListFile.h"
@@ -110,8 +111,7 @@ std::vector<std::string> distinctEntries(const ProxyList& list)
 
 int usage(const std::string& problem, std::ostream& err)
 {
-    err << "veltrane-proxy: check: " << problem << "\nTry: veltrane-proxy --help\n";
-    return 2;
+    return Usage("check: " + problem, err);
 }
 
 // The options from the command line over the [Check] settings.

@@ -1,7 +1,6 @@
 #include "cli/ProxyTool.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -9,6 +8,7 @@
 #include <random>
 
 #include "cli/CheckCommand.h"
+#include "cli/CommandText.h"
 #include "cli/ImportCommand.h"
 #include "cli/JudgeCommand.h"
 #include "cli/LeftOnRepair.h"
@@ -34,16 +34,6 @@ struct CommandLine
     bool help = false;
 };
 
-// An outside text as it may appear in a message: quoted, control characters shown as '?'.
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        out += std::iscntrl(static_cast<unsigned char>(c)) ? '?' : c;
-    }
-    return out + "\"";
-}
-
 std::optional<CommandLine> parse(const std::vector<std::string>& arguments, std::ostream& err)
 {
     CommandLine line;
@@ -64,7 +54,7 @@ std::optional<CommandLine> parse(const std::vector<std::string>& arguments, std:
                 return std::nullopt;
             }
         } else if (a.size() > 1 && a[0] == '-' && line.command.empty()) {
-            err << "veltrane-proxy: unknown option " << quoted(a) << "\n";
+            err << "veltrane-proxy: unknown option " << Quoted(a) << "\n";
             return std::nullopt;
         } else if (line.command.empty()) {
             line.command = a;
@@ -99,7 +89,7 @@ std::unique_ptr<SystemProxyStore> storesFor(const std::string& store, std::ostre
     }
     const std::optional<ProxyStoreKind> kind = ProxyStoreKindNamed(store);
     if (!kind) {
-        err << "veltrane-proxy: unknown store " << quoted(store) << " (gnome, kde, wininet or memory)\n";
+        err << "veltrane-proxy: unknown store " << Quoted(store) << " (gnome, kde, wininet or memory)\n";
         return nullptr;
     }
     std::unique_ptr<SystemProxyStore> one = ProxyStoreFactory::createStore(*kind);
@@ -130,11 +120,11 @@ int switchTo(SystemProxyStore& stores, const ProxyOptionList& list, const std::s
 int set(SystemProxyStore& stores, const std::string& text, std::ostream& out, std::ostream& err)
 {
     if (!modFunctions::IsValidProxy(text)) {
-        err << "veltrane-proxy: " << quoted(text)
+        err << "veltrane-proxy: " << Quoted(text)
             << " is not a proxy: give an IPv4 address and a port, e.g. 10.1.2.3:8080\n";
         return ToolUsageError;
     }
-    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + quoted(text), out, err);
+    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + Quoted(text), out, err);
 }
 
 int random(SystemProxyStore& stores, const std::filesystem::path& file, bool working, std::ostream& out,
@@ -143,16 +133,16 @@ int random(SystemProxyStore& stores, const std::filesystem::path& file, bool wor
     ProxyList list;
     const modFunctions::ReadResult read = modFunctions::AppendProxyFile(file, list);
     if (read.status == modFunctions::ReadStatus::Missing) {
-        err << "veltrane-proxy: there is no proxy list " << quoted(Utf8Of(file)) << "\n";
+        err << "veltrane-proxy: there is no proxy list " << Quoted(Utf8Of(file)) << "\n";
         return ToolUsageError;
     }
     if (read.status == modFunctions::ReadStatus::Unreadable) {
-        err << "veltrane-proxy: cannot read the proxy list " << quoted(Utf8Of(file)) << ": " << read.error
+        err << "veltrane-proxy: cannot read the proxy list " << Quoted(Utf8Of(file)) << ": " << read.error
             << "\n";
         return ToolUsageError;
     }
     if (list.empty()) {
-        err << "veltrane-proxy: the proxy list " << quoted(Utf8Of(file)) << " has no valid entry\n";
+        err << "veltrane-proxy: the proxy list " << Quoted(Utf8Of(file)) << " has no valid entry\n";
         return ToolUsageError;
     }
     if (working) {
@@ -171,7 +161,7 @@ int random(SystemProxyStore& stores, const std::filesystem::path& file, bool wor
     std::mt19937_64 generator(seed());
     std::uniform_int_distribution<std::size_t> pick(0, list.size() - 1);
     const std::string text = list.proxyText(pick(generator));
-    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + quoted(text), out, err);
+    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + Quoted(text), out, err);
 }
 
 std::string describe(const ProxyReading& reading)
@@ -215,12 +205,6 @@ int show(SystemProxyStore& stores, std::ostream& out, std::ostream& err)
         out << store->name() << ": " << describe(*reading) << "\n";
     }
     return status;
-}
-
-int usage(const std::string& problem, std::ostream& err)
-{
-    err << "veltrane-proxy: " << problem << "\nTry: veltrane-proxy --help\n";
-    return ToolUsageError;
 }
 
 } // namespace
@@ -290,18 +274,18 @@ int RunProxyTool(const std::vector<std::string>& arguments, std::ostream& out, s
     }
     const std::size_t operands = operandList.size();
     if (command.empty()) {
-        return usage("a command is missing: set, off, random, show, check, judge or import", err);
+        return Usage("a command is missing: set, off, random, show, check, judge or import", err);
     }
     if (command == "import") {
         return RunImportCommand(line->operands, out, err);
     }
     if (command != "set" && command != "off" && command != "random" && command != "show") {
-        return usage("unknown command " + quoted(command), err);
+        return Usage("unknown command " + Quoted(command), err);
     }
     const bool ifLeftOn = command == "off" && operands == 1 && line->operands[0] == "--if-left-on";
     if ((command == "set" && operands != 1) || (command == "off" && operands != 0 && !ifLeftOn) ||
         (command == "show" && operands != 0) || (command == "random" && operands > 1)) {
-        return usage(command == "set" ? "set takes one ADDRESS:PORT" : "too many arguments for " + command,
+        return Usage(command == "set" ? "set takes one ADDRESS:PORT" : "too many arguments for " + command,
                      err);
     }
     if (ifLeftOn) {
