@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -119,6 +120,14 @@ frmImport::frmImport(ProxyListModel* list, QWidget* parent)
 frmImport::~frmImport()
 {
     stopScan();
+}
+
+bool frmImport::event(QEvent* event)
+{
+    // Once shown, its frame is known: the whole window goes in the middle of the screen.
+    if (event->type() == QEvent::ShowToParent)
+        modCenter::CentreOnPrimaryScreen(this);
+    return QDialog::event(event);
 }
 
 void frmImport::chooseFile()
