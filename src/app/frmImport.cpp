@@ -1,11 +1,13 @@
 #include "app/frmImport.h"
 
 #include "app/CommonDialog.h"
+#include "desktop/modCenter.h"
 #include "proxy/ProxyListModel.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -14,7 +16,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -106,8 +107,7 @@ frmImport::frmImport(ProxyListModel* list, QWidget* parent)
     layout->addWidget(m_lstNotTaken, 1);
     layout->addLayout(buttons);
     resize(560, 460);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    modCenter::CentreOnPrimaryScreen(this);
 
     m_progressTimer->setInterval(100);
     connect(m_progressTimer, &QTimer::timeout, this, &frmImport::showProgress);
@@ -120,6 +120,14 @@ frmImport::frmImport(ProxyListModel* list, QWidget* parent)
 frmImport::~frmImport()
 {
     stopScan();
+}
+
+bool frmImport::event(QEvent* event)
+{
+    // Once shown, its frame is known: the whole window goes in the middle of the screen.
+    if (event->type() == QEvent::ShowToParent)
+        modCenter::CentreOnPrimaryScreen(this);
+    return QDialog::event(event);
 }
 
 void frmImport::chooseFile()
@@ -141,15 +149,14 @@ void frmImport::scanFile(const QString& path)
 {
     const std::filesystem::path file(path.toStdU16String());
     startScan(QFileInfo(path).fileName(),
-              [file](const ScanProgress& progress) { return ScanFile(file, 0, progress); });
+              [file](const ScanProgress& progress) { return ScanFile(file, progress); });
 }
 
 void frmImport::scanClipboard()
 {
     // The clipboard is read here, on the window's thread; the scan of its text runs off it.
     const std::string text = QGuiApplication::clipboard()->text().toStdString();
-    startScan(tr("the clipboard"),
-              [text](const ScanProgress& progress) { return ScanText(text, 0, progress); });
+    startScan(tr("the clipboard"), [text](const ScanProgress& progress) { return ScanText(text, progress); });
 }
 
 void frmImport::startScan(const QString& sourceName, std::function<SourceScan(const ScanProgress&)> scan)

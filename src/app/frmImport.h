@@ -37,6 +37,9 @@ public:
 
     void reject() override;
 
+protected:
+    bool event(QEvent* event) override;
+
 signals:
     // The entries were added; the line is for the activity log.
     void added(const QString& logLine);

@@ -20,6 +20,7 @@
 #include "check/ProxyChecker.h"
 #include "check/WorkingPicks.h"
 #include "cli/CommandOptions.h"
+#include "cli/CommandText.h"
 #include "cli/ProgramListFile.h"
 #include "cli/ToolListFile.h"
 #include "proxy/ProxyList.h"
@@ -97,8 +98,7 @@ std::vector<std::string> distinctEntries(const ProxyList& list)
 
 int usage(const std::string& problem, std::ostream& err)
 {
-    err << "veltrane-proxy: check: " << problem << "\nTry: veltrane-proxy --help\n";
-    return 2;
+    return Usage("check: " + problem, err);
 }
 
 // The options from the command line over the [Check] settings.

@@ -8,7 +8,7 @@ namespace veltrane {
 CommandOptions::CommandOptions(const std::vector<std::string>& operands,
                                const std::set<std::string>& withValue, const std::set<std::string>& flags)
 {
-    for (std::size_t i = 0; i < operands.size() && m_problem.empty(); ++i) {
+    for (std::size_t i = 0; i < operands.size() && m_problemKind == Problem::None; ++i) {
         const std::string& a = operands[i];
         if (a.size() < 2 || a[0] != '-') {
             m_positional.push_back(a);
@@ -19,15 +19,30 @@ CommandOptions::CommandOptions(const std::vector<std::string>& operands,
         if (flags.count(name) && equals == std::string::npos) {
             m_flags.insert(name);
         } else if (!withValue.count(name)) {
-            m_problem = "unknown option \"" + a + "\"";
+            m_problemKind = Problem::UnknownOption;
+            m_problemOperand = a;
         } else if (equals != std::string::npos) {
             m_values[name] = a.substr(equals + 1);
         } else if (i + 1 < operands.size()) {
             m_values[name] = operands[++i];
         } else {
-            m_problem = name + " needs a value";
+            m_problemKind = Problem::MissingValue;
+            m_problemOperand = name;
         }
     }
+}
+
+std::string CommandOptions::problem() const
+{
+    switch (m_problemKind) {
+    case Problem::None:
+        break;
+    case Problem::UnknownOption:
+        return "unknown option \"" + m_problemOperand + "\"";
+    case Problem::MissingValue:
+        return m_problemOperand + " needs a value";
+    }
+    return {};
 }
 
 std::optional<std::string> CommandOptions::value(const std::string& name) const

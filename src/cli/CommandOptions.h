@@ -16,10 +16,17 @@ namespace veltrane {
 class CommandOptions final
 {
 public:
+    enum class Problem { None, UnknownOption, MissingValue };
+
     CommandOptions(const std::vector<std::string>& operands, const std::set<std::string>& withValue,
                    const std::set<std::string>& flags);
 
-    const std::string& problem() const { return m_problem; }
+    // What is wrong with the operands, in words; empty when nothing is.
+    std::string problem() const;
+    // The same for a command that words its own message: the kind, and what it is about (the
+    // operand as given for an unknown option, the option's name for a missing value).
+    Problem problemKind() const { return m_problemKind; }
+    const std::string& problemOperand() const { return m_problemOperand; }
     const std::vector<std::string>& positional() const { return m_positional; }
     bool flag(const std::string& name) const { return m_flags.count(name) > 0; }
     std::optional<std::string> value(const std::string& name) const;
@@ -33,7 +40,8 @@ private:
     std::map<std::string, std::string> m_values;
     std::set<std::string> m_flags;
     std::vector<std::string> m_positional;
-    std::string m_problem;
+    Problem m_problemKind = Problem::None;
+    std::string m_problemOperand;
 };
 
 } // namespace veltrane

@@ -1,8 +1,9 @@
 #include "cli/ImportCommand.h"
 
+#include "cli/CommandOptions.h"
+#include "cli/CommandText.h"
 #include "cli/ProgramListFile.h"
 #include "import/ImportPlan.h"
-#include "import/ProxyScanner.h"
 #include "import/SourceScan.h"
 #include "proxy/AtomicFile.h"
 #include "proxy/InstanceLock.h"
@@ -10,7 +11,6 @@
 #include "proxy/ProxyListFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -28,48 +28,21 @@ constexpr std::size_t PrintedLines = 20;
 
 enum ImportStatus : int { Added = 0, NothingAdded = 1, UsageError = 2 };
 
-struct ImportLine
+// The operands after "import", or nothing when they are not usable (said on `err`).
+std::optional<CommandOptions> Parse(const std::vector<std::string>& operands, std::ostream& err)
 {
-    std::vector<std::string> files;
-    std::optional<std::string> to;
-    bool dryRun = false;
-};
-
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text)
-        out += std::iscntrl(static_cast<unsigned char>(c)) ? '?' : c;
-    return out + "\"";
-}
-
-int Usage(const std::string& problem, std::ostream& err)
-{
-    err << "veltrane-proxy: " << problem << "\nTry: veltrane-proxy --help\n";
-    return UsageError;
-}
-
-std::optional<ImportLine> Parse(const std::vector<std::string>& operands, std::ostream& err)
-{
-    ImportLine line;
-    for (std::size_t i = 0; i < operands.size(); ++i) {
-        const std::string& a = operands[i];
-        if (a == "--dry-run") {
-            line.dryRun = true;
-        } else if (a == "--to" || a.rfind("--to=", 0) == 0) {
-            if (a == "--to" && i + 1 == operands.size()) {
-                Usage("--to needs a list file", err);
-                return std::nullopt;
-            }
-            line.to = a == "--to" ? operands[++i] : a.substr(5);
-        } else if (a.size() > 1 && a[0] == '-') {
-            Usage("unknown option " + Quoted(a) + " for import", err);
-            return std::nullopt;
-        } else {
-            line.files.push_back(a);
-        }
+    CommandOptions line(operands, {"--to"}, {"--dry-run"});
+    switch (line.problemKind()) {
+    case CommandOptions::Problem::None:
+        break;
+    case CommandOptions::Problem::UnknownOption:
+        Usage("unknown option " + Quoted(line.problemOperand()) + " for import", err);
+        return std::nullopt;
+    case CommandOptions::Problem::MissingValue:
+        Usage("--to needs a list file", err);
+        return std::nullopt;
     }
-    if (line.files.empty()) {
+    if (line.positional().empty()) {
         Usage("import needs at least one FILE to read proxies from", err);
         return std::nullopt;
     }
@@ -141,26 +114,28 @@ std::string ImportCommandHelp()
 
 int RunImportCommand(const std::vector<std::string>& operands, std::ostream& out, std::ostream& err)
 {
-    const std::optional<ImportLine> line = Parse(operands, err);
+    const std::optional<CommandOptions> line = Parse(operands, err);
     if (!line)
         return UsageError;
+    const std::vector<std::string>& files = line->positional();
+    const std::optional<std::string> to = line->value("--to");
+    const bool dryRun = line->flag("--dry-run");
 
-    ScanResult scan;
-    for (std::size_t i = 0; i < line->files.size(); ++i) {
-        SourceScan one = import::ScanFile(PathFromUtf8(line->files[i]), static_cast<std::uint32_t>(i));
-        if (one.status != import::SourceStatus::Scanned) {
-            err << "veltrane-proxy: " << import::SourceProblem(one, line->files[i]) << "\n";
-            return UsageError;
-        }
-        import::MergeScans(scan, std::move(one.result), import::ProxyScanner::DefaultKeptLines);
+    std::vector<std::filesystem::path> paths;
+    for (const std::string& file : files)
+        paths.push_back(PathFromUtf8(file));
+    const SourceScan scanned = import::ScanFiles(paths);
+    if (scanned.status != import::SourceStatus::Scanned) {
+        err << "veltrane-proxy: " << import::SourceProblem(scanned, files[scanned.source]) << "\n";
+        return UsageError;
     }
+    const ScanResult& scan = scanned.result;
 
-    const std::filesystem::path listFile =
-        line->to ? PathFromUtf8(*line->to) : ProgramListFile(RunningProgramFolder());
+    const std::filesystem::path listFile = to ? PathFromUtf8(*to) : ProgramListFile(RunningProgramFolder());
     // Held from the read to the replacement, so that no Veltrane starts on the list in between (it
     // would save the list it read over this import when it ends).
     InstanceLock lock(InstanceLock::For(listFile));
-    const bool ownedByVeltrane = !line->dryRun && lock.tryLock() == InstanceLock::Result::HeldByAnother;
+    const bool ownedByVeltrane = !dryRun && lock.tryLock() == InstanceLock::Result::HeldByAnother;
     std::string content;
     const modFunctions::ReadResult read = modFunctions::ReadWholeFile(listFile, content);
     if (read.status == modFunctions::ReadStatus::Unreadable) {
@@ -175,7 +150,7 @@ int RunImportCommand(const std::vector<std::string>& operands, std::ostream& out
         std::replace(lines.begin(), lines.end(), '\n', '\r');
     modFunctions::AppendProxyLines(lines, list);
     const ImportPlan plan = import::PlanImport(scan, list);
-    PrintScan(scan, plan, line->files, out);
+    PrintScan(scan, plan, files, out);
 
     if (plan.found == 0) {
         err << "veltrane-proxy: no proxy found\n";
@@ -187,7 +162,7 @@ int RunImportCommand(const std::vector<std::string>& operands, std::ostream& out
     }
     const std::size_t count = plan.added.size();
     const std::string proxies = count == 1 ? " proxy" : " proxies";
-    if (line->dryRun) {
+    if (dryRun) {
         out << "Would add " << count << proxies << " to " << Utf8Of(listFile)
             << " (dry run: nothing changed)\n";
         return Added;

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "cli/CheckCommand.h"
+#include "cli/CommandText.h"
 #include "cli/ImportCommand.h"
 #include "cli/JudgeCommand.h"
 #include "cli/LeftOnRepair.h"
@@ -53,7 +54,7 @@ std::optional<CommandLine> parse(const std::vector<std::string>& arguments, std:
                 return std::nullopt;
             }
         } else if (a.size() > 1 && a[0] == '-' && line.command.empty()) {
-            err << "veltrane-proxy: unknown option " << QuotedText(a) << "\n";
+            err << "veltrane-proxy: unknown option " << Quoted(a) << "\n";
             return std::nullopt;
         } else if (line.command.empty()) {
             line.command = a;
@@ -88,7 +89,7 @@ std::unique_ptr<SystemProxyStore> storesFor(const std::string& store, std::ostre
     }
     const std::optional<ProxyStoreKind> kind = ProxyStoreKindNamed(store);
     if (!kind) {
-        err << "veltrane-proxy: unknown store " << QuotedText(store) << " (gnome, kde, wininet or memory)\n";
+        err << "veltrane-proxy: unknown store " << Quoted(store) << " (gnome, kde, wininet or memory)\n";
         return nullptr;
     }
     std::unique_ptr<SystemProxyStore> one = ProxyStoreFactory::createStore(*kind);
@@ -119,12 +120,11 @@ int switchTo(SystemProxyStore& stores, const ProxyOptionList& list, const std::s
 int set(SystemProxyStore& stores, const std::string& text, std::ostream& out, std::ostream& err)
 {
     if (!modFunctions::IsValidProxy(text)) {
-        err << "veltrane-proxy: " << QuotedText(text)
+        err << "veltrane-proxy: " << Quoted(text)
             << " is not a proxy: give an IPv4 address and a port, e.g. 10.1.2.3:8080\n";
         return ToolUsageError;
     }
-    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + QuotedText(text), out,
-                    err);
+    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + Quoted(text), out, err);
 }
 
 int random(SystemProxyStore& stores, const std::filesystem::path& file, bool working, std::ostream& out,
@@ -148,8 +148,7 @@ int random(SystemProxyStore& stores, const std::filesystem::path& file, bool wor
     std::mt19937_64 generator(seed());
     std::uniform_int_distribution<std::size_t> pick(0, list->size() - 1);
     const std::string text = list->proxyText(pick(generator));
-    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + QuotedText(text), out,
-                    err);
+    return switchTo(stores, ProxyOptionList::forProxy("", text), "Proxy set to " + Quoted(text), out, err);
 }
 
 std::string describe(const ProxyReading& reading)
@@ -193,12 +192,6 @@ int show(SystemProxyStore& stores, std::ostream& out, std::ostream& err)
         out << store->name() << ": " << describe(*reading) << "\n";
     }
     return status;
-}
-
-int usage(const std::string& problem, std::ostream& err)
-{
-    err << "veltrane-proxy: " << problem << "\nTry: veltrane-proxy --help\n";
-    return ToolUsageError;
 }
 
 } // namespace
@@ -268,18 +261,18 @@ int RunProxyTool(const std::vector<std::string>& arguments, std::ostream& out, s
     }
     const std::size_t operands = operandList.size();
     if (command.empty()) {
-        return usage("a command is missing: set, off, random, show, check, judge or import", err);
+        return Usage("a command is missing: set, off, random, show, check, judge or import", err);
     }
     if (command == "import") {
         return RunImportCommand(line->operands, out, err);
     }
     if (command != "set" && command != "off" && command != "random" && command != "show") {
-        return usage("unknown command " + QuotedText(command), err);
+        return Usage("unknown command " + Quoted(command), err);
     }
     const bool ifLeftOn = command == "off" && operands == 1 && line->operands[0] == "--if-left-on";
     if ((command == "set" && operands != 1) || (command == "off" && operands != 0 && !ifLeftOn) ||
         (command == "show" && operands != 0) || (command == "random" && operands > 1)) {
-        return usage(command == "set" ? "set takes one ADDRESS:PORT" : "too many arguments for " + command,
+        return Usage(command == "set" ? "set takes one ADDRESS:PORT" : "too many arguments for " + command,
                      err);
     }
     if (ifLeftOn) {

@@ -1,26 +1,16 @@
 #include "cli/ToolListFile.h"
 
-#include <cctype>
-
+#include "cli/CommandText.h"
 #include "cli/ProgramListFile.h"
 #include "proxy/ProxyListFile.h"
 
 namespace veltrane {
 
-std::string QuotedText(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        out += std::iscntrl(static_cast<unsigned char>(c)) ? '?' : c;
-    }
-    return out + "\"";
-}
-
 std::optional<ProxyList> ReadToolList(const std::filesystem::path& file, std::string& problem)
 {
     ProxyList list;
     const modFunctions::ReadResult read = modFunctions::AppendProxyFile(file, list);
-    const std::string name = QuotedText(Utf8Of(file));
+    const std::string name = Quoted(Utf8Of(file));
     if (read.status == modFunctions::ReadStatus::Missing) {
         problem = "there is no proxy list " + name;
     } else if (read.status == modFunctions::ReadStatus::Unreadable) {

@@ -1,6 +1,7 @@
 #include "import/ProxyScanner.h"
 
 #include "import/TextExcerpt.h"
+#include "proxy/AsciiText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -122,14 +123,6 @@ bool EqualsLower(const char* begin, const char* end, std::string_view word)
     return true;
 }
 
-std::string Lowered(const char* begin, const char* end)
-{
-    std::string text(begin, end);
-    for (char& c : text)
-        c = Lower(c);
-    return text;
-}
-
 // A field of a table or a JSON value without the blanks and quotes around it.
 std::string_view Unquoted(const char* begin, const char* end)
 {
@@ -232,7 +225,7 @@ ScanResult ProxyScanner::takeResult()
 void ProxyScanner::beginSource(std::uint32_t source)
 {
     m_source = source;
-    m_result.lines = 0;
+    m_sourceLines = 0;
     m_sawContent = false;
     m_pending.clear();
     m_pendingScanned = 0;
@@ -507,7 +500,7 @@ void ProxyScanner::scanJson(const char* lineBegin, const char* from, const char*
         ++v;
         while (v < end && IsBlank(*v))
             ++v;
-        const std::string name = Lowered(c + 1, k);
+        const std::string name = AsciiLowered(std::string_view(c + 1, static_cast<std::size_t>(k - c - 1)));
         if (IsAddressName(name) && v < end && *v == '"') {
             const char* q = v + 1;
             const char* close = q;
@@ -616,7 +609,7 @@ bool ProxyScanner::takeHeader(const char* begin, const char* end)
         const char* d =
             static_cast<const char*>(std::memchr(p, delimiter, static_cast<std::size_t>(end - p)));
         const std::string_view field = Unquoted(p, d ? d : end);
-        const std::string name = Lowered(field.data(), field.data() + field.size());
+        const std::string name = AsciiLowered(field);
         if (!address && IsAddressName(name)) {
             address = true;
             table.addressColumn = column;
@@ -638,7 +631,8 @@ void ProxyScanner::startLine()
 {
     m_line = Line{};
     m_line.open = true;
-    m_line.number = ++m_result.lines;
+    ++m_result.lines;
+    m_line.number = ++m_sourceLines;
 }
 
 // begin is null for a long line, whose beginning is gone: its excerpt was kept.

@@ -76,6 +76,7 @@ private:
 
     std::size_t m_keep;
     std::uint32_t m_source = 0;
+    std::uint64_t m_sourceLines = 0;      // lines of the current input
     bool m_sawContent = false;            // the input's first non-blank byte has been seen
     std::string m_pending;                // an unfinished line, or the look-ahead of a long one
     std::size_t m_pendingScanned = 0;     // bytes of m_pending whose dots were scanned (look-behind)

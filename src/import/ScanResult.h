@@ -21,7 +21,7 @@ struct ScanResult
     std::vector<NotTakenLine> notTaken; // the first ones, up to the scanner's limit
     std::uint64_t notTakenTotal = 0;
     ReasonCounts reasonCounts{};
-    std::uint64_t lines = 0;
+    std::uint64_t lines = 0; // of every input
 };
 
 } // namespace veltrane::import

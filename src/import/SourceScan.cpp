@@ -1,9 +1,9 @@
 #include "import/SourceScan.h"
 
-#include "import/AddressSet.h"
 #include "import/ProxyScanner.h"
 #include "import/TextDecoder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,20 +41,6 @@ bool FeedPiece(TextDecoder& decoder, ProxyScanner& scanner, std::string_view byt
     return true;
 }
 
-SourceScan Finish(TextDecoder& decoder, ProxyScanner& scanner)
-{
-    SourceScan scan;
-    const std::string_view rest = decoder.finish();
-    if (decoder.binary()) {
-        scan.status = SourceStatus::Binary;
-        return scan;
-    }
-    scanner.feed(rest);
-    scanner.endSource();
-    scan.result = scanner.takeResult();
-    return scan;
-}
-
 SourceScan Stopped(SourceStatus status, std::string error = {})
 {
     SourceScan scan;
@@ -63,9 +49,27 @@ SourceScan Stopped(SourceStatus status, std::string error = {})
     return scan;
 }
 
-} // namespace
+// The decoder's last bytes and the input's end; false when the input shows to be binary there.
+bool FinishSource(TextDecoder& decoder, ProxyScanner& scanner)
+{
+    const std::string_view rest = decoder.finish();
+    if (decoder.binary())
+        return false;
+    scanner.feed(rest);
+    scanner.endSource();
+    return true;
+}
 
-SourceScan ScanFile(const fs::path& path, std::uint32_t source, const ScanProgress& progress)
+SourceScan Scanned(ProxyScanner& scanner)
+{
+    SourceScan scan;
+    scan.result = scanner.takeResult();
+    return scan;
+}
+
+// Reads one file, through a decoder of its own, into the scanner as its current input: Scanned
+// (with nothing in the result yet), or why not.
+SourceScan FeedFile(const fs::path& path, ProxyScanner& scanner, const ScanProgress& progress)
 {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
@@ -84,8 +88,6 @@ SourceScan ScanFile(const fs::path& path, std::uint32_t source, const ScanProgre
         return Stopped(SourceStatus::Unreadable, std::generic_category().message(errno));
 
     TextDecoder decoder;
-    ProxyScanner scanner;
-    scanner.beginSource(source);
     std::vector<char> buffer(ScanChunk);
     std::uint64_t done = 0;
     for (;;) {
@@ -102,49 +104,49 @@ SourceScan ScanFile(const fs::path& path, std::uint32_t source, const ScanProgre
         if (progress && !progress(done, total))
             return Stopped(SourceStatus::Cancelled);
     }
-    SourceScan scan = Finish(decoder, scanner);
-    if (progress && scan.status == SourceStatus::Scanned)
+    if (!FinishSource(decoder, scanner))
+        return Stopped(SourceStatus::Binary);
+    if (progress)
         progress(done, done);
-    return scan;
+    return SourceScan{};
 }
 
-SourceScan ScanText(std::string_view text, std::uint32_t source, const ScanProgress& progress)
+} // namespace
+
+SourceScan ScanFile(const fs::path& path, const ScanProgress& progress)
+{
+    return ScanFiles({path}, progress);
+}
+
+SourceScan ScanFiles(const std::vector<fs::path>& paths, const ScanProgress& progress)
+{
+    ProxyScanner scanner;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const auto source = static_cast<std::uint32_t>(i);
+        scanner.beginSource(source);
+        SourceScan scan = FeedFile(paths[i], scanner, progress);
+        if (scan.status != SourceStatus::Scanned) {
+            scan.source = source;
+            return scan;
+        }
+    }
+    return Scanned(scanner);
+}
+
+SourceScan ScanText(std::string_view text, const ScanProgress& progress)
 {
     TextDecoder decoder;
     ProxyScanner scanner;
-    scanner.beginSource(source);
+    scanner.beginSource(0);
     for (std::size_t at = 0; at < text.size(); at += ScanChunk) {
         if (!FeedPiece(decoder, scanner, text.substr(at, ScanChunk)))
             return Stopped(SourceStatus::Binary);
         if (progress && !progress(std::min(at + ScanChunk, text.size()), text.size()))
             return Stopped(SourceStatus::Cancelled);
     }
-    return Finish(decoder, scanner);
-}
-
-void MergeScans(ScanResult& into, ScanResult&& later, std::size_t keptNotTakenLines)
-{
-    AddressSet seen;
-    for (const FoundProxy& entry : into.entries)
-        seen.insert(entry.address);
-    for (const FoundProxy& entry : later.entries) {
-        if (seen.insert(entry.address))
-            into.entries.push_back(entry);
-        else
-            ++into.repeated;
-    }
-    into.found += later.found;
-    into.repeated += later.repeated;
-    into.withLogin += later.withLogin;
-    for (NotTakenLine& line : later.notTaken) {
-        if (into.notTaken.size() >= keptNotTakenLines)
-            break;
-        into.notTaken.push_back(std::move(line));
-    }
-    into.notTakenTotal += later.notTakenTotal;
-    for (std::size_t i = 0; i < into.reasonCounts.size(); ++i)
-        into.reasonCounts[i] += later.reasonCounts[i];
-    into.lines += later.lines;
+    if (!FinishSource(decoder, scanner))
+        return Stopped(SourceStatus::Binary);
+    return Scanned(scanner);
 }
 
 std::string SourceProblem(const SourceScan& scan, std::string_view name)

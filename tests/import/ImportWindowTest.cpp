@@ -11,9 +11,12 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdlib>
 
 namespace {
 
@@ -92,6 +95,20 @@ TEST_F(ImportWindow, BothMenusHaveTheItem)
     EXPECT_EQ(file.value(load + 1), action(window, "mnuImport"));
     EXPECT_EQ(action(window, "mnuImport")->text(), QStringLiteral("Import Proxies\u2026"));
     EXPECT_TRUE(window->mnuListview()->actions().contains(action(window, "mnuListImport")));
+}
+
+// Like every dialog of the program, in the middle of the whole screen whatever its owner's place.
+TEST_F(ImportWindow, OpensCentredOnTheScreen)
+{
+    window->move(10, 20);
+    frmImport* dialog = openImport();
+    ASSERT_NE(dialog, nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect frame = dialog->frameGeometry();
+    EXPECT_LE(std::abs((frame.left() - screen.left()) - (screen.right() - frame.right())), 1)
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " in "
+        << screen.width() << "x" << screen.height();
+    EXPECT_LE(std::abs((frame.top() - screen.top()) - (screen.bottom() - frame.bottom())), 1);
 }
 
 TEST_F(ImportWindow, PreviewCountsAgainstTheListThenAddAppendsTheNewInOrder)

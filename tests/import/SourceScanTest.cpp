@@ -114,7 +114,7 @@ TEST_F(Sources, MissingFoldersAndCancel)
     const std::string big(ScanChunk * 3, '\n');
     std::vector<std::uint64_t> seen;
     const SourceScan cancelled =
-        ScanFile(write("big.txt", big), 0, [&](std::uint64_t done, std::uint64_t total) {
+        ScanFile(write("big.txt", big), [&](std::uint64_t done, std::uint64_t total) {
             seen.push_back(done);
             EXPECT_EQ(total, big.size());
             return seen.size() < 2;
@@ -123,14 +123,31 @@ TEST_F(Sources, MissingFoldersAndCancel)
     EXPECT_EQ(seen, (std::vector<std::uint64_t>{ScanChunk, 2 * ScanChunk}));
 }
 
-TEST_F(Sources, MergedInputsCountRepeatsAcrossThem)
+// Several files are inputs of one scan: repeats count across them, line numbers start again in
+// each, and a table header of one file does not reach into the next.
+TEST_F(Sources, SeveralFilesCountRepeatsAcrossThem)
 {
-    ScanResult all = ScanText("10.1.2.3:80\n10.1.2.4:80\n").result;
-    MergeScans(all, ScanText("10.1.2.4:8080\n10.1.2.5:80\nnothing\n").result, 10);
-    EXPECT_EQ(Texts(all), (std::vector<std::string>{"10.1.2.3:80", "10.1.2.4:80", "10.1.2.5:80"}));
-    EXPECT_EQ(all.found, 4u);
-    EXPECT_EQ(all.repeated, 1u);
-    EXPECT_EQ(all.notTakenTotal, 1u);
+    const std::vector<std::filesystem::path> files = {
+        write("first.csv", "port,ip\n80,10.1.2.3\n8080,10.1.2.4\n"),
+        write("second.txt", "10.1.2.4:8080\n81,10.1.2.5\nnothing\n10.1.2.5:80\n"),
+    };
+    const SourceScan scan = ScanFiles(files);
+    ASSERT_EQ(scan.status, SourceStatus::Scanned);
+    EXPECT_EQ(Texts(scan.result), (std::vector<std::string>{"10.1.2.3:80", "10.1.2.4:8080", "10.1.2.5:80"}));
+    EXPECT_EQ(scan.result.found, 4u);
+    EXPECT_EQ(scan.result.repeated, 1u);
+    EXPECT_EQ(scan.result.lines, 7u);
+    std::vector<std::string> notTaken;
+    for (const NotTakenLine& line : scan.result.notTaken)
+        notTaken.push_back(std::to_string(line.source) + ":" + std::to_string(line.lineNumber) + " " +
+                           std::string(ReasonText(line.reason)));
+    EXPECT_EQ(notTaken, (std::vector<std::string>{"0:1 column header", "1:2 no port", "1:3 not an address"}));
+
+    // The first file that cannot be read stops the scan and is named by its place.
+    const SourceScan missing = ScanFiles({files[0], folder / "none.txt", files[1]});
+    EXPECT_EQ(missing.status, SourceStatus::Missing);
+    EXPECT_EQ(missing.source, 1u);
+    EXPECT_TRUE(missing.result.entries.empty());
 }
 
 // The list's rule: an address the list holds, written the same, is not added again whatever the

@@ -16,6 +16,10 @@ run 2 import --bogus page.html
 [[ $err == *'unknown option "--bogus" for import'* ]] || fail "unknown option: $err"
 run 2 import page.html --to
 [[ $err == *"--to needs a list file"* ]] || fail "--to without a value: $err"
+run 2 import page.html --dry-run=yes
+[[ $err == *'unknown option "--dry-run=yes" for import'* ]] || fail "a flag with a value: $err"
+run 2 import $'--bo\tgus' page.html
+[[ $err == *'unknown option "--bo?gus" for import'* ]] || fail "control character in an option: $err"
 run 2 import none.html --to list.txt
 [[ $err == *'there is no file "none.html"'* ]] || fail "missing file: $err"
 printf '10.1.2.3:80\n\0\0\0\0' >binary.bin
@@ -38,6 +42,16 @@ run 0 import page.html --to list.txt --dry-run
 [[ $out == *"page.html:3: no port: <tr><td>Version 1.2.3.4</td></tr>"* ]] || fail "reason line: $out"
 [[ $out == *"Would add 2 proxies to list.txt (dry run: nothing changed)"* ]] || fail "dry run: $out"
 cmp -s list.txt before.txt || fail "--dry-run changed the list"
+
+# Several files are read as one text: a proxy of an earlier file repeats in a later one, and the
+# lines not taken are named by their file; --to=LIST is --to LIST.
+printf '10.1.2.3:9000\nnothing here\n10.1.2.6:80\n' >more.txt
+run 0 import page.html more.txt --to=list.txt --dry-run
+[[ $out == *"Found 6 proxies: 1 already in the list, 2 repeated in the text, 3 new"* ]] || fail "two files: $out"
+[[ $out == *"more.txt:2: not an address: nothing here"* ]] || fail "second file's line: $out"
+run 2 import page.html none.html --to list.txt
+[[ $err == *'there is no file "none.html"'* ]] || fail "missing second file: $err"
+cmp -s list.txt before.txt || fail "a dry run or a refused import changed the list"
 
 # The new entries are appended in the order found, in the file's own line ends; the file is replaced
 # (a new inode: a reader never sees half of it) and keeps its mode.
