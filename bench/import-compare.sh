@@ -2,8 +2,9 @@
 # The import scanner on a 200 MB web page holding 1,000,000 proxies among markup, side by side with
 # what a user would run instead, GNU grep's
 #   grep -oE '([0-9]{1,3}\.){3}[0-9]{1,3}:[0-9]{1,5}'
-# timed by farm-bench in one run (A = veltrane-proxy import --dry-run, B = grep). Goal: A/B at most
-# 0.5. farm-bench also prints each side's peak memory.
+# the two run in turn (A = veltrane-proxy import --dry-run, B = grep), each pair's wall-time ratio A/B
+# taken, and the medians printed with each side's peak memory (GNU time, Debian's `time`). Goal: A/B at
+# most 0.5.
 #
 #   bench/import-compare.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -18,7 +19,7 @@ for program in "$tool" "$gen"; do
         exit 1
     fi
 done
-command -v farm-bench >/dev/null || { echo "farm-bench is missing" >&2; exit 1; }
+[[ -x /usr/bin/time ]] || { echo "GNU time is missing: apt-get install time" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/veltrane-import-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -33,6 +34,30 @@ echo "grep: $(LC_ALL=C grep -oE "$pattern" "$work/page.html" | wc -l) matches"
 
 # grep's matches go to a file, as a user would keep them: with its output on /dev/null GNU grep stops
 # at the first match.
-farm-bench -n "$runs" --timeout 1200 \
-    --vs "sh -c 'LC_ALL=C exec grep -oE \"$pattern\" \"$work/page.html\" >\"$work/grep.txt\"'" \
-    -- sh -c "exec \"$tool\" import \"$work/page.html\" --to \"$work/list.txt\" --dry-run >/dev/null"
+ours="exec \"$tool\" import \"$work/page.html\" --to \"$work/list.txt\" --dry-run >/dev/null"
+theirs="LC_ALL=C exec grep -oE '$pattern' \"$work/page.html\" >\"$work/grep.txt\""
+# Prints "wall cpu peak-KiB" of one run of a shell command.
+timed() {
+    /usr/bin/time -f '%e %U %S %M' -o "$work/time.txt" sh -c "$1" || true
+    awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$work/time.txt"
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+timed "$ours" >/dev/null # warm-up: the page in the page cache for both
+: >"$work/a.txt"
+: >"$work/b.txt"
+: >"$work/ratio.txt"
+for _ in $(seq "$runs"); do
+    read -r aw ac am < <(timed "$ours")
+    read -r bw bc bm < <(timed "$theirs")
+    echo "$aw $ac $am" >>"$work/a.txt"
+    echo "$bw $bc $bm" >>"$work/b.txt"
+    awk -v a="$aw" -v b="$bw" 'BEGIN { printf "%.3f\n", (b > 0 ? a / b : 0) }' >>"$work/ratio.txt"
+done
+for side in a b; do
+    name=$([[ $side == a ]] && echo "import" || echo "grep")
+    printf '%-7s median wall %s s, cpu %s s, peak %s KiB\n' "$name" \
+        "$(cut -d' ' -f1 "$work/$side.txt" | median)" "$(cut -d' ' -f2 "$work/$side.txt" | median)" \
+        "$(cut -d' ' -f3 "$work/$side.txt" | median)"
+done
+echo "import/grep wall-time ratio, median of $runs pairs: $(median <"$work/ratio.txt") (goal: at most 0.5)"
