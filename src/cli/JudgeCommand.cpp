@@ -4,6 +4,7 @@
 
 #include "check/JudgeServer.h"
 #include "cli/CommandOptions.h"
+#include "cli/CommandText.h"
 
 namespace veltrane {
 
@@ -11,11 +12,10 @@ int RunJudgeCommand(const std::vector<std::string>& operands, std::ostream& out,
 {
     CommandOptions options(operands, {"--listen", "--max-connections", "--head-limit", "--time-limit"}, {});
     if (!options.problem().empty() || !options.positional().empty()) {
-        err << "veltrane-proxy: judge: "
-            << (options.problem().empty() ? "unexpected argument \"" + options.positional().front() + "\""
-                                          : options.problem())
-            << "\nTry: veltrane-proxy --help\n";
-        return 2;
+        return Usage("judge: " + (options.problem().empty()
+                                      ? "unexpected argument " + Quoted(options.positional().front())
+                                      : options.problem()),
+                     err);
     }
     const std::optional<std::string> listen = options.value("--listen");
     if (!listen) {

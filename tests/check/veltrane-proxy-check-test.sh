@@ -136,6 +136,10 @@ run 1 judge --listen "127.0.0.1:$port"
 [[ $err == *"cannot listen on 127.0.0.1:$port"* ]] || fail "judge on a port in use: $err"
 run 2 judge
 [[ $err == *"judge needs --listen ADDRESS:PORT"* ]] || fail "judge without --listen: $err"
+# An argument it does not take is named, its control characters shown as '?', with the way to help.
+run 2 judge --listen 127.0.0.1:0 $'stray\x1b[2J'
+[[ $err == *'judge: unexpected argument "stray?[2J"'*"Try: veltrane-proxy --help"* ]] ||
+    fail "judge with a stray argument: $err"
 kill -INT "$judging"
 wait "$judging" || fail "the judge did not end cleanly on Ctrl-C"
 [[ ! -s judge.err ]] || fail "the judge logged: $(cat judge.err)"
