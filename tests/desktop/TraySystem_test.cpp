@@ -118,8 +118,10 @@ TEST(TraySystem, IconIsEmbeddedAndBalloonShownThenTakenDown)
     EXPECT_TRUE(setProxy->isChecked());
     menu.hide();
 
+    // Qt deletes the icon's widget with the icon: its window id is taken first.
+    const WId iconWindow = icon->winId();
     tray.RemoveTrayIcon();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !iconEmbeddedInTray(icon->winId()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !iconEmbeddedInTray(iconWindow); }, 5000));
 }
 
 QWidget* shownBalloon()
