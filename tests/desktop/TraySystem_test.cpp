@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -87,7 +88,8 @@ TEST(TraySystem, IconIsEmbeddedAndBalloonShownThenTakenDown)
     tray.setTrayTipText(QStringLiteral("Proxy - 10.1.2.3:80"));
     tray.ShowBalloon(modSystray::NIIF_INFO, QStringLiteral("Proxy has been set"),
                      QStringLiteral("Proxy - 10.1.2.3:80"));
-    QWidget* balloon = nullptr;
+    // Qt deletes its balloon widget when it takes the balloon down: watched through a QPointer.
+    QPointer<QWidget> balloon;
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return (balloon = topLevelOf("QBalloonTip")) && balloon->isVisible(); }, 3000));
     EXPECT_TRUE(tray.balloonTimerRunning());
@@ -98,7 +100,7 @@ TEST(TraySystem, IconIsEmbeddedAndBalloonShownThenTakenDown)
                           {QStringLiteral("-window"), QStringLiteral("root"), shot});
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tray.balloonTimerRunning(); }, 6000));
-    EXPECT_FALSE(balloon->isVisible()) << "taken down by the balloon timer";
+    EXPECT_TRUE(!balloon || !balloon->isVisible()) << "taken down by the balloon timer";
     EXPECT_EQ(tray.toolTip(), QStringLiteral("Proxy - 10.1.2.3:80"));
 
     // The icon's buttons, pressed on the icon's own window: left brings the window back normal.
@@ -116,8 +118,10 @@ TEST(TraySystem, IconIsEmbeddedAndBalloonShownThenTakenDown)
     EXPECT_TRUE(setProxy->isChecked());
     menu.hide();
 
+    // Qt deletes the icon's widget with the icon: its window id is taken first.
+    const WId iconWindow = icon->winId();
     tray.RemoveTrayIcon();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !iconEmbeddedInTray(icon->winId()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !iconEmbeddedInTray(iconWindow); }, 5000));
 }
 
 QWidget* shownBalloon()
