@@ -17,17 +17,13 @@ class VirtualDisplay
 public:
     VirtualDisplay()
     {
-        m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp"), QStringLiteral("-br")});
-        if (!m_server.waitForStarted(10000))
-            return;
-        waitFor([&] {
-            m_server.waitForReadyRead(100);
-            m_number += m_server.readAllStandardOutput();
-            return m_number.endsWith('\n');
-        });
+        // Xvfb prints the display number it took, then a new line.
+        m_number =
+            startAndReadUntil(m_server, QStringLiteral("Xvfb"),
+                              {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-br")},
+                              [](const QByteArray& said) { return said.endsWith('\n'); });
     }
     ~VirtualDisplay() { end(); }
 
@@ -94,14 +90,7 @@ TEST_F(OnDisplay, TheDisplayGoingAwayStillTurnsTheProxyOffAndSavesTheList)
 // program waiting for it, shows the painted window, not the empty (black) screen.
 TEST_F(OnDisplay, TheWindowIsPaintedOnTheScreenBeforeTheListIsRead)
 {
-    QByteArray list;
-    for (int i = 0; i < 200000; ++i)
-        list += QStringLiteral("10.%1.%2.%3:80\r\n")
-                    .arg(i / 62500 + 1)
-                    .arg(i / 250 % 250 + 1)
-                    .arg(i % 250 + 1)
-                    .toLatin1();
-    write(backup, list);
+    write(backup, manyEntries(200000));
     const QString picture = scratch + QStringLiteral("/step13.png");
     QProcess* veltrane = start(onDisplay({QStringLiteral("VELTRANE_TEST_AT_STEP13=import -display ") +
                                           display.name() + QStringLiteral(" -window root ") + picture}));

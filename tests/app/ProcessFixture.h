@@ -51,6 +51,24 @@ inline void setProxyOn()
     ASSERT_EQ(proxyMode(), QStringLiteral("'manual'"));
 }
 
+// A list file's content of `count` distinct entries, 10.1.1.1:1 onwards, in CR LF lines.
+inline QByteArray manyEntries(int count)
+{
+    QByteArray content;
+    for (int i = 0; i < count; ++i)
+        content += QStringLiteral("10.%1.%2.%3:%4\r\n")
+                       .arg(i / 62500 + 1)
+                       .arg(i / 250 % 250 + 1)
+                       .arg(i % 250 + 1)
+                       .arg(i % 65535 + 1)
+                       .toLatin1();
+    return content;
+}
+
+// What a refused second start shows, as the test build records its message boxes.
+inline const QByteArray MultipleInstancesShown(
+    "exclamation|Multiple instances|You're already running an instance of this app. \n");
+
 inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -62,6 +80,23 @@ inline bool waitFor(const std::function<bool()>& condition, std::chrono::millise
     return condition();
 }
 
+// Starts a helper server and returns what it printed once `told` says it has said enough (its
+// address, its port); less when it does not start or stays silent.
+inline QByteArray startAndReadUntil(QProcess& server, const QString& program, const QStringList& arguments,
+                                    const std::function<bool(const QByteArray&)>& told)
+{
+    QByteArray output;
+    server.start(program, arguments);
+    if (!server.waitForStarted(10000))
+        return output;
+    waitFor([&] {
+        server.waitForReadyRead(100);
+        output += server.readAllStandardOutput();
+        return told(output);
+    });
+    return output;
+}
+
 // A web server on loopback that answers every page, and the program's settings pointing its pages at
 // it: a page that loads changes nothing, where a page that fails turns the proxy off (at a moment the
 // test does not know).
@@ -71,20 +106,15 @@ public:
     explicit PageServer(const QString& folder)
     {
         m_server.setWorkingDirectory(folder);
-        m_server.start(QStringLiteral("python3"),
-                       {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                        QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("0")});
-        if (!m_server.waitForStarted(10000))
-            return;
-        waitFor([&] {
-            m_server.waitForReadyRead(100);
-            m_output += m_server.readAllStandardOutput();
-            return m_output.contains(") ...");
-        });
         // "Serving HTTP on 127.0.0.1 port N (http://127.0.0.1:N/) ..."
-        const int at = m_output.indexOf(" port ");
+        const QByteArray output =
+            startAndReadUntil(m_server, QStringLiteral("python3"),
+                              {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                               QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("0")},
+                              [](const QByteArray& said) { return said.contains(") ..."); });
+        const int at = output.indexOf(" port ");
         if (at >= 0)
-            m_port = m_output.mid(at + 6).split(' ').value(0).toInt();
+            m_port = output.mid(at + 6).split(' ').value(0).toInt();
     }
     ~PageServer()
     {
@@ -108,7 +138,6 @@ public:
 
 private:
     QProcess m_server;
-    QByteArray m_output;
     int m_port = 0;
 };
 

@@ -58,9 +58,7 @@ TEST_F(VeltraneProcess, SigintAndSighupEndItThroughTheSameShutdown)
 // normally and leaves the list file as it was: an empty list never replaces an unread one.
 TEST_F(VeltraneProcess, ASignalBeforeTheListIsReadLeavesTheListFileWhole)
 {
-    QByteArray content;
-    for (int i = 0; i < 50000; ++i)
-        content += QStringLiteral("10.1.%1.%2:80\r\n").arg(i / 250 % 250 + 1).arg(i % 250 + 1).toLatin1();
+    const QByteArray content = manyEntries(50000);
     write(backup, content);
     QProcess* veltrane = start();
     ASSERT_TRUE(waitFor([&] { return lockHeld(); }, 20s));
@@ -79,9 +77,7 @@ TEST_F(VeltraneProcess, ASecondInstanceIsRefusedAndTheFirstGoesOn)
     QProcess* second = start();
     ASSERT_TRUE(endsWithin(second, 20000));
     EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_EQ(
-        read(dialogLog),
-        QByteArray("exclamation|Multiple instances|You're already running an instance of this app. \n"));
+    EXPECT_EQ(read(dialogLog), MultipleInstancesShown);
 
     EXPECT_EQ(first->state(), QProcess::Running);
     ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
@@ -116,14 +112,7 @@ TEST_F(VeltraneProcess, ALockLeftByAKilledInstanceDoesNotBlockTheNextStart)
 // runs (a big list takes a moment to save) and must neither cut it short nor change its exit status.
 TEST_F(VeltraneProcess, ASecondSignalDuringTheShutdownDoesNotCutItShort)
 {
-    QByteArray content;
-    for (int i = 0; i < 300000; ++i)
-        content += QStringLiteral("10.%1.%2.%3:%4\r\n")
-                       .arg(i / 62500 + 1)
-                       .arg(i / 250 % 250 + 1)
-                       .arg(i % 250 + 1)
-                       .arg(i % 65535 + 1)
-                       .toLatin1();
+    const QByteArray content = manyEntries(300000);
     write(backup, content);
     setProxyOn();
 

@@ -28,9 +28,7 @@ TEST_F(VeltraneProcess, AStartWithAnotherRuntimeFolderIsStillASecondInstance)
         QProcess* second = launch(exe, {}, env);
         ASSERT_TRUE(endsWithin(second, 20000));
         EXPECT_EQ(second->exitCode(), 0);
-        EXPECT_EQ(
-            read(dialogLog),
-            QByteArray("exclamation|Multiple instances|You're already running an instance of this app. \n"));
+        EXPECT_EQ(read(dialogLog), MultipleInstancesShown);
     }
     EXPECT_EQ(first->state(), QProcess::Running);
     signal(first, SIGTERM);
