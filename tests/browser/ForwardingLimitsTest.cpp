@@ -260,7 +260,7 @@ QProcess& startAsNobody(QProcess& process, const QString& script, const QStringL
 
 std::string finished(QProcess& process)
 {
-    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(30000));
     return process.readAllStandardOutput().toStdString();
 }
 
