@@ -60,6 +60,8 @@ int RunVeltrane(int argc, char** argv, const std::function<void(frmMain*)>& afte
     QApplication::setQuitOnLastWindowClosed(false);
     const QString name = executableName();
     QCoreApplication::setApplicationName(name);
+    // A Wayland session matches the window to its menu entry (and icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("veltrane"));
 
     // From here on a signal is a request to shut down, never a sudden death.
     ShutdownSignals unixSignals;

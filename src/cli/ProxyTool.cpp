@@ -13,6 +13,7 @@
 #include "cli/JudgeCommand.h"
 #include "cli/LeftOnRepair.h"
 #include "cli/ProgramListFile.h"
+#include "cli/ProgramNotice.h"
 #include "cli/ToolListFile.h"
 #include "proxy/AsciiText.h"
 #include "proxy/IsValidProxy.h"
@@ -32,6 +33,7 @@ struct CommandLine
     std::string command;
     std::vector<std::string> operands;
     bool help = false;
+    bool version = false;
 };
 
 std::optional<CommandLine> parse(const std::vector<std::string>& arguments, std::ostream& err)
@@ -41,6 +43,8 @@ std::optional<CommandLine> parse(const std::vector<std::string>& arguments, std:
         const std::string& a = arguments[i];
         if (a == "--help" || a == "-h") {
             line.help = true;
+        } else if (a == "--version" && line.command.empty()) {
+            line.version = true;
         } else if (a == "--store" || a.rfind("--store=", 0) == 0) {
             if (a == "--store" && i + 1 == arguments.size()) {
                 err << "veltrane-proxy: --store needs a value: gnome, kde, wininet or memory\n";
@@ -215,6 +219,9 @@ std::string ProxyToolHelp()
            "                    " +
            Utf8Of(list) +
            ")\n"
+           "  random --working [FILE]\n"
+           "                    pick only among entries that pass a quick check (as check\n"
+           "                    does); status 1 and nothing switched when none does\n"
            "  show              print the proxy setting each store holds\n" +
            CheckCommandHelp() + ImportCommandHelp() +
            "\n"
@@ -224,6 +231,7 @@ std::string ProxyToolHelp()
            "                    trying the tool); default: the one Veltrane chooses for this\n"
            "                    desktop\n"
            "  --help            this text\n"
+           "  --version         the version and the licence\n"
            "\n"
            "Exit status: 0 done; 1 a store refused the change (nothing was switched) or could\n"
            "not be read, no entry works (check, random --working), the judge cannot listen;\n"
@@ -233,7 +241,9 @@ std::string ProxyToolHelp()
            "or the list could not be changed; 2 a usage error or a file that cannot be read.\n"
            "\n"
            "Only the system setting changes: a running Veltrane window keeps showing the proxy\n"
-           "it set last.\n";
+           "it set last.\n"
+           "\n" +
+           LicenceNotice();
 }
 
 int RunProxyTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
@@ -244,6 +254,10 @@ int RunProxyTool(const std::vector<std::string>& arguments, std::ostream& out, s
     }
     if (line->help) {
         out << ProxyToolHelp();
+        return ToolDone;
+    }
+    if (line->version) {
+        out << VersionText("veltrane-proxy");
         return ToolDone;
     }
     const std::string& command = line->command;
