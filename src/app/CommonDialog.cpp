@@ -37,6 +37,8 @@ void fitFileTypes(QFileDialog& dialog)
     if (!types)
         return;
     types->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The list keeps the smallest size it worked out before; the one for its texts is set outright.
+    types->setMinimumWidth(types->sizeHint().width());
     dialog.resize(dialog.size().expandedTo(dialog.minimumSizeHint()));
 }
 
