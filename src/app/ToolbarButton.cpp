@@ -8,7 +8,7 @@ namespace {
 
 // The space between the picture and its caption, and after the caption.
 constexpr int captionGap = 2;
-constexpr int captionEnd = 3;
+constexpr int captionEnd = 1;
 
 } // namespace
 
@@ -26,7 +26,7 @@ QRect ToolbarButton::captionRect() const
 
 int ToolbarButton::widthForCaption() const
 {
-    return iconSize().width() + captionGap + fontMetrics().horizontalAdvance(text()) + captionEnd;
+    return captionRect().left() + fontMetrics().horizontalAdvance(text()) + captionEnd;
 }
 
 void ToolbarButton::paintEvent(QPaintEvent* event)
