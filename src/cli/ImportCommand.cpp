@@ -2,6 +2,7 @@
 
 #include "cli/CommandOptions.h"
 #include "cli/CommandText.h"
+#include "cli/InterruptWatch.h"
 #include "cli/ProgramListFile.h"
 #include "import/ImportPlan.h"
 #include "import/SourceScan.h"
@@ -85,9 +86,14 @@ void PrintScan(const ScanResult& scan, const ImportPlan& plan, const std::vector
         out << "  (" << scan.notTakenTotal - PrintedLines << " more not shown)\n";
 }
 
-// Appends the new entries to the list file's own bytes, in its line ends, and replaces it.
+// Writes in pieces of this size, so that an interrupt stops a long write within a moment.
+constexpr std::size_t WritePiece = std::size_t{1} << 20;
+
+// Appends the new entries to the list file's own bytes, in its line ends, and replaces it. An
+// interrupt during the write stops it; the writer then removes its temporary file, and the list
+// stays as it was.
 AtomicWriteResult Append(const std::filesystem::path& listFile, const std::string& content,
-                         const ImportPlan& plan)
+                         const ImportPlan& plan, const InterruptWatch& interrupt)
 {
     const std::string end = LineEndOf(content);
     std::string added;
@@ -96,7 +102,13 @@ AtomicWriteResult Append(const std::filesystem::path& listFile, const std::strin
     for (const import::FoundProxy& entry : plan.added)
         added += entry.proxyText() + end;
     return ReplaceFileAtomically(listFile, [&](const std::function<bool(std::string_view)>& sink) {
-        return sink(content) && sink(added);
+        for (const std::string_view text : {std::string_view(content), std::string_view(added)}) {
+            for (std::size_t at = 0; at < text.size(); at += WritePiece) {
+                if (interrupt.interrupted() || !sink(text.substr(at, WritePiece)))
+                    return false;
+            }
+        }
+        return !interrupt.interrupted();
     });
 }
 
@@ -174,12 +186,16 @@ int RunImportCommand(const std::vector<std::string>& operands, std::ostream& out
                "window instead (File menu, Import Proxies...), or give another list with --to\n";
         return NothingAdded;
     }
-    const AtomicWriteResult written = Append(listFile, content, plan);
+    // An interrupt held over the write ends the process when the watch ends, with the list whole
+    // (as it was, or with the import): what was said is on its way out before.
+    const InterruptWatch interrupt;
+    const AtomicWriteResult written = Append(listFile, content, plan, interrupt);
     if (!written.ok) {
-        err << "veltrane-proxy: the list was not changed: " << written.error << "\n";
+        err << "veltrane-proxy: the list was not changed: "
+            << (interrupt.interrupted() ? std::string("interrupted") : written.error) << std::endl;
         return NothingAdded;
     }
-    out << "Added " << count << proxies << " to " << Utf8Of(listFile) << "\n";
+    out << "Added " << count << proxies << " to " << Utf8Of(listFile) << std::endl;
     return Added;
 }
 
