@@ -69,6 +69,8 @@ void PrintScan(const ScanResult& scan, const ImportPlan& plan, const std::vector
         << " new\n";
     if (plan.withLogin > 0)
         out << plan.withLogin << " came with a login (user name and password), which is not used\n";
+    if (scan.socks > 0)
+        out << import::SocksNotTakenText(scan.socks) << "\n";
     if (scan.notTakenTotal == 0)
         return;
     out << "Lines not taken: " << scan.notTakenTotal << "\n";
@@ -117,11 +119,12 @@ AtomicWriteResult Append(const std::filesystem::path& listFile, const std::strin
 std::string ImportCommandHelp()
 {
     return "  import FILE... [--to LIST] [--dry-run]\n"
-           "                    find every proxy (IPv4 address and port) in the files: web\n"
-           "                    pages, CSV, JSON, address:port or address port lines; print\n"
-           "                    what was found and why other lines were not taken; add the\n"
-           "                    new ones to LIST (default: Veltrane's own list, which is\n"
-           "                    refused while Veltrane runs); --dry-run changes nothing\n";
+           "                    find every HTTP proxy (IPv4 address and port) in the files:\n"
+           "                    web pages, CSV, JSON, YAML, XML, address:port or address\n"
+           "                    port lines; print what was found and why other lines were\n"
+           "                    not taken (logins masked); add the new ones to LIST\n"
+           "                    (default: Veltrane's own list, which is refused while\n"
+           "                    Veltrane runs); --dry-run changes nothing\n";
 }
 
 int RunImportCommand(const std::vector<std::string>& operands, std::ostream& out, std::ostream& err)

@@ -176,8 +176,17 @@ void HideSecretFields(Masker& m)
             continue;
         }
         ++v;
-        while (v < t.size() && IsBlank(t[v]))
-            ++v;
+        // Blanks and markup around the value: "login: <b>grace</b>".
+        for (;;) {
+            while (v < t.size() && IsBlank(t[v]))
+                ++v;
+            if (v >= t.size() || t[v] != '<' || element)
+                break;
+            const std::size_t close = t.find('>', v);
+            if (close == std::string_view::npos)
+                break;
+            v = close + 1;
+        }
         std::size_t valueEnd;
         if (v < t.size() && (t[v] == '"' || t[v] == '\'')) {
             const std::size_t close = t.find(t[v], v + 1);

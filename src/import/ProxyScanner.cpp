@@ -608,8 +608,11 @@ const char* ProxyScanner::scanSegment(const char* lineBegin, const char* from, c
             break;
         p = scanCandidate(lineBegin, p, dot, end);
     }
-    if (structure && m_kind == Kind::Markup)
+    if (structure && m_kind == Kind::Markup) {
+        m_lineText = std::string_view(lineBegin, static_cast<std::size_t>(end - lineBegin));
         m_structNext = scanMarkup(lineBegin, structFrom, cut, end);
+        m_lineText = {};
+    }
     return std::max({p, from, cut - std::min<std::ptrdiff_t>(MaxLeadingDigits, cut - lineBegin)});
 }
 
@@ -1118,8 +1121,11 @@ void ProxyScanner::endRow()
     closeCell(nullptr, nullptr);
     // The line being scanned belongs to the row too.
     m_row.taken = m_row.taken || m_line.taken;
-    if (m_line.reason > m_row.reason)
+    if (m_line.reason > m_row.reason) {
         m_row.reason = m_line.reason;
+        m_row.line = m_line.number;
+        m_row.text = m_lineText.data() ? std::string(m_lineText.substr(0, 512)) : m_line.excerpt;
+    }
     Row row = std::move(m_row);
     m_row = Row{};
     if (row.cells.empty())

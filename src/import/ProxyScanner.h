@@ -140,6 +140,7 @@ private:
     FieldKind m_element = FieldKind::Other; // a markup element whose text is a field's value
     std::string m_elementText;
     const char* m_structNext = nullptr; // where the last structure scan stopped
+    std::string_view m_lineText;        // the line whose markup is being scanned
     AddressSet m_seen;
     ScanResult m_result;
 };

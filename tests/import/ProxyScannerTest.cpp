@@ -386,5 +386,37 @@ TEST(ProxyScanner, LinesNotTakenAreKeptUpToTheLimitAndAllCounted)
     EXPECT_EQ(result.lines, 21u);
 }
 
+// Lines not taken go into reports users paste into bug reports: no login or password in them, in
+// any of the shapes they come in.
+TEST(ProxyScanner, ExcerptsShowNoLoginOrPassword)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"http://bob:Secr3t@10.1.2.3:0/", "http://***@10.1.2.3:0/"},
+        {"see https://bob:Secr3t@10.1.2.3.example.com:8080 now",
+         "see https://***@10.1.2.3.example.com:8080 now"},
+        {"[{\"ip\": \"10.1.2.4\", \"password\": \"Winter2024!\", \"username\": \"bob\"}]",
+         "\"ip\": \"10.1.2.4\", \"password\": \"***\", \"username\": \"***\"}]"},
+        {"10.1.2.5:99999:alice:Pa55", "10.1.2.5:99999:***"},
+        {"10.1.2.6:0@carol:Pa55", "10.1.2.6:0@***"},
+        {"10.1.2.7:0\tdave\tPa55", "10.1.2.7:0 ***"},
+        {"http 10.1.2.8 0 erin Pa55", "http 10.1.2.8 0 *** ***"},
+        {"user=frank pass=Pa55 host 10.1.2.9", "user=*** pass=*** host 10.1.2.9"},
+        {"<proxy><ip>10.1.2.10</ip><password>Pa55</password></proxy>", "10.1.2.10"},
+        {"<p>10.1.2.11 login: <b>grace</b> proxy_password=\"Pa 55\"</p>",
+         "<p>10.1.2.11 login: <b>***</b> proxy_password=\"***\"</p>"},
+    };
+    for (const auto& [text, shown] : cases) {
+        ProxyScanner scanner;
+        scanner.beginSource(0);
+        scanner.feed(text);
+        scanner.endSource();
+        const ScanResult& result = scanner.result();
+        ASSERT_EQ(result.notTaken.size(), 1u) << text;
+        EXPECT_EQ(result.notTaken[0].text, shown) << text;
+        for (const std::string secret : {"Secr3t", "Winter", "Pa55", "Pa 55", "bob", "alice", "grace"})
+            EXPECT_EQ(result.notTaken[0].text.find(secret), std::string::npos) << text;
+    }
+}
+
 } // namespace
 } // namespace veltrane::import
