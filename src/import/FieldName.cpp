@@ -175,20 +175,20 @@ FieldKind KindOfField(std::string_view name)
     if (name.empty() || name.size() > 48)
         return FieldKind::Other;
     // Most names met (markup tags and attributes) are short plain words: looked at without a copy.
-    char lowered[16];
+    char lowered[24];
     if (name.size() <= sizeof lowered) {
-        std::size_t i = 0;
-        for (; i < name.size(); ++i) {
-            const char c = name[i];
+        std::size_t n = 0;
+        bool ascii = true;
+        for (const char c : name) {
             if (c >= 'A' && c <= 'Z')
-                lowered[i] = static_cast<char>(c - 'A' + 'a');
+                lowered[n++] = static_cast<char>(c - 'A' + 'a');
             else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-                lowered[i] = c;
-            else
-                break;
+                lowered[n++] = c;
+            else if (static_cast<unsigned char>(c) >= 0x80)
+                ascii = false;
         }
-        if (i == name.size())
-            return KindOfNormalized(std::string_view(lowered, i));
+        if (ascii)
+            return KindOfNormalized(std::string_view(lowered, n));
     }
     return KindOfNormalized(NormalizedName(name));
 }

@@ -401,9 +401,11 @@ int PortValue(std::string_view text)
 // A cell's text as it reads: entities for blanks as blanks, and trimmed.
 std::string CellText(std::string text)
 {
-    for (const std::string_view entity : {"&nbsp;", "&#160;", "\xC2\xA0"}) {
+    if (text.find_first_of("&\xC2") != std::string::npos) {
+        for (const std::string_view entity : {"&nbsp;", "&#160;", "\xC2\xA0"}) {
         for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at))
-            text.replace(at, entity.size(), " ");
+                text.replace(at, entity.size(), " ");
+        }
     }
     const std::string_view trimmed = Unquoted(text.data(), text.data() + text.size());
     return std::string(trimmed);
@@ -1067,6 +1069,8 @@ void ProxyScanner::openRow()
 {
     m_row = Row{};
     m_row.open = true;
+    m_row.cells = std::move(m_spareCells);
+    m_spareCells = {};
     m_line.inRow = true;
 }
 
@@ -1091,6 +1095,11 @@ bool ProxyScanner::rowHeader(const std::vector<Cell>& cells)
     Table header{1, SIZE_MAX, SIZE_MAX, SIZE_MAX};
     bool allTh = true;
     bool anyAddress = false;
+    // Names never start with a digit: most rows are told apart at once.
+    for (const Cell& cell : cells) {
+        if (!cell.text.empty() && IsDigit(cell.text.front()))
+            return false;
+    }
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const Cell& cell = cells[i];
         allTh = allTh && cell.header;
@@ -1128,6 +1137,14 @@ void ProxyScanner::endRow()
     }
     Row row = std::move(m_row);
     m_row = Row{};
+    judgeRow(row);
+    // The cells' room is used again by the next row: pages have a million of them.
+    row.cells.clear();
+    m_spareCells = std::move(row.cells);
+}
+
+void ProxyScanner::judgeRow(const Row& row)
+{
     if (row.cells.empty())
         return;
     const bool header = rowHeader(row.cells);

@@ -112,6 +112,7 @@ private:
     void openRow();
     void closeCell(const char* lineBegin, const char* lineEnd);
     void endRow();
+    void judgeRow(const Row& row);
     bool rowHeader(const std::vector<Cell>& cells);
     bool scanTableRow(const char* begin, const char* end);
     bool takeHeader(const char* begin, const char* end);
@@ -136,6 +137,7 @@ private:
     Record m_record;
     int m_depth = 0; // of JSON objects
     Row m_row;
+    std::vector<Cell> m_spareCells;
     Table m_rowHeader; // the columns an HTML table's header row named (delimiter 1: named)
     FieldKind m_element = FieldKind::Other; // a markup element whose text is a field's value
     std::string m_elementText;
