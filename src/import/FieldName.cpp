@@ -195,6 +195,10 @@ FieldKind KindOfField(std::string_view name)
 
 bool NamesSocks(std::string_view value)
 {
+    while (!value.empty() && (value.front() == ' ' || value.front() == '"'))
+        value.remove_prefix(1);
+    if (value.empty() || (value.front() != 's' && value.front() != 'S'))
+        return false;
     const std::string normalized = NormalizedName(value);
     return normalized.size() <= 10 && normalized.compare(0, 5, "socks") == 0;
 }

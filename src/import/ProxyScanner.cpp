@@ -308,6 +308,19 @@ const char* TagNameEnd(const char* p, const char* end)
     return p;
 }
 
+// Tags of web pages whose attributes never name a proxy's fields (links, layout, scripts).
+bool PlainHtmlTag(const char* name, const char* nameEnd)
+{
+    if (nameEnd - name > 6)
+        return false;
+    for (const std::string_view tag : {"a", "div", "span", "p", "li", "ul", "img", "link", "script", "meta",
+                                       "tbody", "thead", "b", "i", "font", "strong", "em", "br", "td", "tr"}) {
+        if (EqualsLower(name, nameEnd, tag))
+            return true;
+    }
+    return false;
+}
+
 bool IsCellTag(const char* name, const char* nameEnd)
 {
     return EqualsLower(name, nameEnd, "td") || EqualsLower(name, nameEnd, "th") ||
@@ -398,17 +411,19 @@ int PortValue(std::string_view text)
     return PortInRange(d) ? static_cast<int>(d.value) : 0;
 }
 
-// A cell's text as it reads: entities for blanks as blanks, and trimmed.
-std::string CellText(std::string text)
+// A cell's text as it reads: entities for blanks as blanks, and trimmed, in place.
+void TidyCell(std::string& text)
 {
     if (text.find_first_of("&\xC2") != std::string::npos) {
         for (const std::string_view entity : {"&nbsp;", "&#160;", "\xC2\xA0"}) {
-        for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at))
+            for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at))
                 text.replace(at, entity.size(), " ");
         }
     }
     const std::string_view trimmed = Unquoted(text.data(), text.data() + text.size());
-    return std::string(trimmed);
+    const auto from = static_cast<std::size_t>(trimmed.data() - text.data());
+    text.erase(from + trimmed.size());
+    text.erase(0, from);
 }
 
 constexpr std::size_t MaxCellText = 64;
@@ -610,7 +625,11 @@ const char* ProxyScanner::scanSegment(const char* lineBegin, const char* from, c
             break;
         p = scanCandidate(lineBegin, p, dot, end);
     }
-    if (structure && m_kind == Kind::Markup) {
+    // A whole line that gave its proxies already and starts in no row, element or record holds
+    // nothing the markup would add: web pages of a million rows a line are read at the dots' pace.
+    const bool settled = m_line.taken && !m_line.inRow && m_element == FieldKind::Other && !m_record.open &&
+                         structFrom == lineBegin && cut == end;
+    if (structure && m_kind == Kind::Markup && !settled) {
         m_lineText = std::string_view(lineBegin, static_cast<std::size_t>(end - lineBegin));
         m_structNext = scanMarkup(lineBegin, structFrom, cut, end);
         m_lineText = {};
@@ -901,11 +920,20 @@ const char* ProxyScanner::markupTag(const char* lineBegin, const char* lt, const
     const bool closing = lt + 1 < end && lt[1] == '/';
     const char* name = lt + (closing ? 2 : 1);
     const char* nameEnd = TagNameEnd(name, end);
-    const auto room = static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - lt, 4096));
-    const char* gt = static_cast<const char*>(std::memchr(lt, '>', room));
-    const char* after = gt ? gt + 1 : lt + room;
     if (nameEnd == name)
         return lt + 1;
+    // Tags are short: a plain loop finds their end sooner than a library search, and sees whether
+    // they have attributes on the way.
+    const char* limit = lt + std::min<std::ptrdiff_t>(end - lt, 4096);
+    const char* gt = nameEnd;
+    bool attributes = false;
+    while (gt < limit && *gt != '>') {
+        attributes = attributes || *gt == '=';
+        ++gt;
+    }
+    const char* after = gt < limit ? gt + 1 : limit;
+    if (gt == limit)
+        gt = nullptr;
     const std::size_t length = static_cast<std::size_t>(nameEnd - name);
     if (length <= 5) {
         if (EqualsLower(name, nameEnd, "tr")) {
@@ -949,7 +977,7 @@ const char* ProxyScanner::markupTag(const char* lineBegin, const char* lt, const
         m_element = kind;
         m_elementText.clear();
     }
-    if (gt && std::memchr(nameEnd, '=', static_cast<std::size_t>(gt - nameEnd))) {
+    if (gt && attributes && !PlainHtmlTag(name, nameEnd)) {
         markupAttributes(nameEnd, gt);
         if (gt[-1] == '/' && m_record.open)
             endRecord(); // <proxy host="…" port="…"/>
@@ -1081,7 +1109,7 @@ void ProxyScanner::closeCell(const char* lineBegin, const char* lineEnd)
         return;
     m_row.cellOpen = false;
     Cell& cell = m_row.cells.back();
-    cell.text = CellText(std::move(cell.text));
+    TidyCell(cell.text);
     cell.line = m_line.number;
     if (lineBegin && !cell.text.empty() && IsDigit(cell.text.front()) &&
         cell.text.find('.') != std::string::npos)
