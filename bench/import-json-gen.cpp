@@ -23,12 +23,13 @@ int main(int argc, char** argv)
     const char* gap = lines ? ",\n" : ", ";
     std::string text = "[";
     for (std::uint64_t i = 0; i < count; ++i) {
-        const std::string address = std::to_string(1 + i / 62500 % 223) + "." + std::to_string(1 + i / 250 % 250) +
-                                    "." + std::to_string(1 + i % 250) + ".7";
+        const std::string address = std::to_string(1 + i / 62500 % 223) + "." +
+                                    std::to_string(1 + i / 250 % 250) + "." + std::to_string(1 + i % 250) +
+                                    ".7";
         text += i == 0 ? "" : gap;
         text += "{\"ip\": \"" + address + "\"" + gap + "\"geo\": {\"country\": \"US\"" + gap +
-                "\"asn\": 64500}" + gap + "\"anonymity\": \"elite\"" + gap + "\"port\": " +
-                std::to_string(1 + i % 65535) + "}";
+                "\"asn\": 64500}" + gap + "\"anonymity\": \"elite\"" + gap +
+                "\"port\": " + std::to_string(1 + i % 65535) + "}";
         if (text.size() > (1u << 20)) {
             std::fwrite(text.data(), 1, text.size(), out);
             text.clear();

@@ -313,8 +313,9 @@ bool PlainHtmlTag(const char* name, const char* nameEnd)
 {
     if (nameEnd - name > 6)
         return false;
-    for (const std::string_view tag : {"a", "div", "span", "p", "li", "ul", "img", "link", "script", "meta",
-                                       "tbody", "thead", "b", "i", "font", "strong", "em", "br", "td", "tr"}) {
+    for (const std::string_view tag :
+         {"a",     "div",   "span", "p", "li",   "ul",     "img", "link", "script", "meta",
+          "tbody", "thead", "b",    "i", "font", "strong", "em",  "br",   "td",     "tr"}) {
         if (EqualsLower(name, nameEnd, tag))
             return true;
     }
@@ -428,6 +429,7 @@ void TidyCell(std::string& text)
 
 constexpr std::size_t MaxCellText = 64;
 constexpr std::size_t MaxCells = 64;
+constexpr std::uint64_t MaxRowLines = 32;
 constexpr std::size_t MaxFieldText = 64;
 constexpr int MaxDepth = 1 << 20;
 
@@ -1097,6 +1099,7 @@ void ProxyScanner::openRow()
 {
     m_row = Row{};
     m_row.open = true;
+    m_row.firstLine = m_line.number;
     m_row.cells = std::move(m_spareCells);
     m_spareCells = {};
     m_line.inRow = true;
@@ -1301,7 +1304,10 @@ void ProxyScanner::finishLine(const char* begin, const char* end)
     const std::string_view text =
         begin ? std::string_view(begin, std::min<std::size_t>(static_cast<std::size_t>(end - begin), 512))
               : std::string_view(m_line.excerpt);
-    if (m_line.inRow || m_row.open) {
+    // A row of a real table is a few lines; a layout table's cell around a whole page is not one
+    // record, and its lines report for themselves.
+    const bool shortRow = !m_row.open || m_line.number - m_row.firstLine < MaxRowLines;
+    if ((m_line.inRow || m_row.open) && shortRow) {
         if (m_row.open) {
             m_row.taken = m_row.taken || m_line.taken;
             if (m_line.reason > m_row.reason) {

@@ -74,6 +74,7 @@ private:
         bool open = false;
         bool cellOpen = false;
         bool taken = false; // a line of the row gave a proxy
+        std::uint64_t firstLine = 0;
         std::vector<Cell> cells;
         NotTakenReason reason = NotTakenReason::NotAnAddress;
         std::uint64_t line = 0;

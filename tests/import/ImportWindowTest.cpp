@@ -226,10 +226,11 @@ TEST_F(ImportWindow, PreviewListsWhatItAddsNamesSocksAndMasksLogins)
 {
     QByteArray content;
     for (int i = 1; i <= 350; ++i)
-        content += "10.3." + QByteArray::number(i / 250 + 1) + "." + QByteArray::number(i % 250 + 1) + ":8080\n";
+        content +=
+            "10.3." + QByteArray::number(i / 250 + 1) + "." + QByteArray::number(i % 250 + 1) + ":8080\n";
     for (int i = 1; i <= 8; ++i)
-        content += "socks5://10.4.0." + QByteArray::number(i) + ":1080\n";
-    content += "{\"ip\": \"10.5.0.1\", \"password\": \"Winter2024!\"}\nhttp://bob:Secr3t@10.5.0.2:0/\n";
+        content += "socks5://10.4.1." + QByteArray::number(i) + ":1080\n";
+    content += "{\"ip\": \"10.5.1.1\", \"password\": \"Winter2024!\"}\nhttp://bob:Secr3t@10.5.1.2:0/\n";
     nextFileName = writeFile("mixed.txt", content);
     frmImport* dialog = openImport();
     ASSERT_NE(dialog, nullptr);
@@ -244,10 +245,10 @@ TEST_F(ImportWindow, PreviewListsWhatItAddsNamesSocksAndMasksLogins)
               QStringLiteral("8 SOCKS proxies not taken: Veltrane switches HTTP proxies"));
     const QStringList lines = notTaken(dialog);
     EXPECT_TRUE(
-        lines.contains(QStringLiteral("Line 359: no port - \"ip\": \"10.5.0.1\", \"password\": \"***\"}")))
+        lines.contains(QStringLiteral("Line 359: no port - \"ip\": \"10.5.1.1\", \"password\": \"***\"}")))
         << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(
-        lines.contains(QStringLiteral("Line 360: port out of range (1 to 65535) - http://***@10.5.0.2:0/")))
+        lines.contains(QStringLiteral("Line 360: port out of range (1 to 65535) - http://***@10.5.1.2:0/")))
         << lines.join(QLatin1Char('\n')).toStdString();
     for (const QString& line : lines) {
         EXPECT_FALSE(line.contains(QStringLiteral("Winter2024")) || line.contains(QStringLiteral("Secr3t")) ||

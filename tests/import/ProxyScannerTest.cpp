@@ -297,6 +297,11 @@ std::vector<Case> Cases()
          "Host,Port\n1.2.3.4,1523\n",
          {"1.2.3.4:1523"},
          {"1: " + Header}},
+        {"a layout table's cell around a page: its lines report for themselves",
+         "<table><tr><td>\n" + std::string(40, '\n') +
+             "<p>Version 1.2.3.4</p>\n<p>10.1.2.3:8080</p>\n</td></tr></table>",
+         {"10.1.2.3:8080"},
+         {"42: " + NoPort}},
         {"markup and field lines say nothing",
          "<html>\n<body>\n<div class=\"x\">Free proxies, updated "
          "12:30</div>\n<p>10.1.2.3:8080</p>\n</body>\n</html>",
