@@ -794,7 +794,7 @@ const char* ProxyScanner::scanJson(const char* from, const char* cut, const char
             const bool quoted = *v == '"';
             const char* q = v + (quoted ? 1 : 0);
             const char* close = q;
-            while (close < end && close - q < MaxFieldText &&
+            while (close < end && close - q < static_cast<std::ptrdiff_t>(MaxFieldText) &&
                    (quoted ? *close != '"' : IsAlnum(*close) || *close == '.'))
                 ++close;
             if (!quoted || (close < end && *close == '"')) {
