@@ -192,6 +192,15 @@ bool LooksLikeIpv6(const char* begin, const char* end)
     return false;
 }
 
+// "[ProxyList]", "[proxy1]": a configuration file's section, not a JSON array.
+bool SectionHeader(const char* bracket, const char* end)
+{
+    const char* p = bracket + 1;
+    while (p < end && IsBlank(*p))
+        ++p;
+    return p < end && IsAlpha(*p);
+}
+
 bool HasContent(const char* begin, const char* end)
 {
     return std::any_of(begin, end, IsAlnum);
@@ -471,16 +480,6 @@ void ProxyScanner::feed(std::string_view text)
     if (m_lastWasCr && p < end && *p == '\n')
         ++p;
     m_lastWasCr = false;
-    if (!m_sawContent) {
-        const char* first = p;
-        while (first < end && (IsBlank(*first) || *first == '\r' || *first == '\n'))
-            ++first;
-        if (first < end) {
-            m_sawContent = true;
-            m_kind = *first == '[' || *first == '{' ? Kind::Json : *first == '<' ? Kind::Markup : Kind::Text;
-        }
-    }
-
     // The next CR and LF are looked up once and again only when passed, so a text without CR is
     // not searched for one on every line.
     const char* nextLf = nullptr;
@@ -546,6 +545,14 @@ void ProxyScanner::beginLine(const char* begin, const char* end)
     const char* first = begin;
     while (first < end && IsBlank(*first))
         ++first;
+    // The input's kind, told by its first line with content (a whole line, so that the pieces the
+    // text comes in do not matter).
+    if (!m_sawContent && first < end) {
+        m_sawContent = true;
+        m_kind = *first == '{' || (*first == '[' && !SectionHeader(first, end)) ? Kind::Json
+                 : *first == '<'                                                ? Kind::Markup
+                                                                                : Kind::Text;
+    }
     const bool slashes = end - first >= 2 && first[0] == '/' && first[1] == '/';
     if (first < end) {
         if (m_kind == Kind::Text)
