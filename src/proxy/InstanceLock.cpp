@@ -140,8 +140,11 @@ bool InstanceLock::HeldByAnother(const std::filesystem::path& lockFile)
 
 std::filesystem::path InstanceLock::For(const std::filesystem::path& listFile)
 {
-    std::filesystem::path lock = listFile;
-    lock.replace_filename("." + listFile.filename().string() + ".lock");
+    // Named after the file the list's writes reach, not after a link to it: every way to the list
+    // asks the one lock its owner holds.
+    const std::filesystem::path real = native::FollowLinks(listFile);
+    std::filesystem::path lock = real;
+    lock.replace_filename("." + real.filename().string() + ".lock");
     return lock;
 }
 

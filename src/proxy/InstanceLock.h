@@ -39,7 +39,8 @@ public:
     // unusable lock file is not held.
     static bool HeldByAnother(const std::filesystem::path& lockFile);
 
-    // The lock file that guards `listFile`: beside it, named after it.
+    // The lock file that guards `listFile`: beside the file it names once links are followed (what a
+    // save replaces), named after that file.
     static std::filesystem::path For(const std::filesystem::path& listFile);
 
 private:
