@@ -48,6 +48,8 @@ QString anonymityText(Anonymity a)
         return QStringLiteral("Transparent");
     case Anonymity::Unknown:
         return QStringLiteral("Unknown");
+    case Anonymity::Unverified:
+        return QStringLiteral("Unverified");
     }
     return {};
 }
@@ -122,7 +124,7 @@ SortKey resultKey(int column, const CheckResult* r)
         return {false, r->working() ? 0.0 : r->outcome == CheckOutcome::HttpsRefused ? 1.0 : 2.0};
     case ProxyTableModel::AnonymityColumn: {
         // Most private first.
-        const double order[] = {3, 2, 1, 0}; // Unknown, Transparent, Anonymous, Elite
+        const double order[] = {3, 2, 1, 0, 4}; // Unknown, Transparent, Anonymous, Elite, Unverified
         return {false, order[static_cast<int>(r->anonymity)]};
     }
     case ProxyTableModel::CheckedColumn:

@@ -61,7 +61,8 @@ int serve(std::size_t count, const std::string& listFile, const std::string& tru
     std::vector<FakeProxySetup> setups;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t z = i % 255 + 1, y = i / 255 % 255 + 1;
-        setups.push_back({"127.10." + std::to_string(y) + "." + std::to_string(z), 8080, Mix[i % Mix.size()]});
+        setups.push_back(
+            {"127.10." + std::to_string(y) + "." + std::to_string(z), 8080, Mix[i % Mix.size()]});
     }
     FakeProxyFleet fleet(setups, "Example Domain", std::chrono::milliseconds(delayMs));
     std::ofstream list(listFile, std::ios::binary), truth(truthFile, std::ios::binary);
