@@ -47,6 +47,8 @@ signals:
     // The entries whose results are new (each once).
     void changed(const std::vector<std::string>& entries);
     void saveFailed(const QString& error);
+    // A save found the file damaged and set it aside: what was wrong, and where the copy went.
+    void setAside(const QString& problem);
 
 private:
     void saveEnded(const QString& error, const std::vector<veltrane::CheckResult>& batch);

@@ -29,6 +29,9 @@ ProxyHealth::ProxyHealth(AppContext* context, ActivityLog* log, modSystray* tray
 {
     if (!m_results->loadProblem().isEmpty())
         m_log->AddItem(QStringLiteral("=> Check results set aside: ") + m_results->loadProblem());
+    connect(m_results, &CheckResults::setAside, this, [this](const QString& problem) {
+        m_log->AddItem(QStringLiteral("=> Check results set aside: ") + problem);
+    });
     connect(m_results, &CheckResults::saveFailed, this, [this](const QString& problem) {
         m_log->AddItem(QStringLiteral("=> Check results could not be saved: ") + problem);
     });

@@ -1,6 +1,7 @@
 #include "app/ProxyTableModel.h"
 
 #include "app/CheckResults.h"
+#include "check/WorkingPicks.h"
 #include "proxy/ProxyListModel.h"
 
 #include <QDateTime>
@@ -336,9 +337,9 @@ void ProxyTableModel::indexRows(int first, int last)
 {
     const veltrane::ProxyList& list = m_list->list();
     m_resultOf.resize(list.size(), nullptr);
-    std::string entry;
     for (int row = first; row <= last; ++row) {
-        entry.assign(list.proxyTextView(static_cast<std::size_t>(row)));
+        // Under the proxy's one spelling, as results come back from a check.
+        const std::string entry = veltrane::CheckKey(list.proxyTextView(static_cast<std::size_t>(row)));
         m_resultOf[static_cast<std::size_t>(row)] = m_results->find(entry);
         m_rowsOfEntry[entry].push_back(row);
     }

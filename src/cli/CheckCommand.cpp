@@ -323,13 +323,20 @@ std::string CheckCommandHelp()
 {
     return "  check [FILE]      check every entry of a list (default: Veltrane's own list):\n"
            "                    connects, fetches the check page through it, tries CONNECT to\n"
-           "                    port 443, and with a judge tells how anonymous it is; prints\n"
-           "                    working entries first, fastest first; status 0 when one works,\n"
-           "                    1 when none does. Options:\n"
+           "                    port 443 and needs a TLS answer to a TLS hello through it, and\n"
+           "                    with a judge tells how anonymous it is; each proxy is checked\n"
+           "                    once, whatever its spellings; prints working entries first,\n"
+           "                    fastest first; status 0 when one works, 1 when none does.\n"
+           "                    Options:\n"
            "      --timeout S        for each connection and each answer (default:\n"
            "                         TimeoutSeconds in [Check] of Veltrane.ini, else 10)\n"
            "      --max-sockets N    open at once (default: MaxSockets in [Check], else 256)\n"
-           "      --judge URL        a judge (veltrane-proxy judge) to tell anonymity\n"
+           "      --judge URL        a judge (veltrane-proxy judge): each request to it carries\n"
+           "                         a fresh marker, and an entry works only when the judge\n"
+           "                         echoes it through the proxy (proof that it forwards);\n"
+           "                         anonymity: transparent, anonymous, elite, or unverified\n"
+           "                         when the answer lacks the marker. Without a judge, the\n"
+           "                         page's text and the TLS answer are all it can prove\n"
            "      --check-url URL --expect TEXT   the page to fetch and the text it must carry\n"
            "                         (default: [Check] in Veltrane.ini, else\n"
            "                         http://example.com/ and \"Example Domain\")\n"
@@ -338,10 +345,12 @@ std::string CheckCommandHelp()
            "                    pick only among entries that pass a quick check; status 1 and\n"
            "                    nothing switched when none does\n"
            "  judge --listen ADDRESS:PORT\n"
-           "                    answer every request with the client address and headers it\n"
-           "                    came with, as JSON (a judge for check); nothing is stored.\n"
-           "                    Limits: --max-connections N (64), --head-limit BYTES (8192),\n"
-           "                    --time-limit S (10) for each connection\n";
+           "                    answer every request with the client address, target and headers\n"
+           "                    it came with, as JSON (a judge for check); nothing is stored.\n"
+           "                    Limits: --max-connections N (64, under the open-file limit),\n"
+           "                    --max-per-address N (16 from one client address),\n"
+           "                    --head-limit BYTES (8192, 1024 to 1048576), --time-limit S (10)\n"
+           "                    for each connection\n";
 }
 
 } // namespace veltrane
