@@ -29,7 +29,15 @@ public:
     const QString& loadProblem() const { return m_loadProblem; }
 
     const veltrane::CheckResult* find(const std::string& entry) const;
+    std::size_t size() const { return m_results.size(); }
 
+    // Room for this many results in all, made at once: growing the table in the middle of a check
+    // would stall the window once per doubling.
+    void reserve(std::size_t results)
+    {
+        m_results.reserve(results);
+        m_unsaved.reserve(results);
+    }
     // Takes new results in (the views are told once for the lot) and keeps them for the next save.
     void record(const std::vector<veltrane::CheckResult>& results);
     // Writes what changed since the last save into the results file and waits for it; an error text
