@@ -585,3 +585,17 @@ TEST_F(HealthWindow, ASecondClickOnAHeaderTurnsTheSortRound)
         EXPECT_EQ(header->sortIndicatorOrder(), expected == up ? Qt::AscendingOrder : Qt::DescendingOrder);
     }
 }
+
+// Two spellings of one proxy: one check, its result on both rows.
+TEST_F(HealthWindow, OneProxyInTwoSpellingsIsCheckedOnceAndShownOnBoth)
+{
+    FakeProxyFleet fleet({{"127.1.1.1", 0, FakeBehaviour::Working}}, PageText);
+    const std::string entry = fleet.entries()[0];
+    const std::string port = entry.substr(entry.find(':') + 1);
+    writeBackup(QByteArray::fromStdString(entry + "\r\n127.001.001.001:0" + port + "\r\n"));
+    frmMain* window = settledWindow();
+    ASSERT_TRUE(runCheckAll(window));
+    EXPECT_EQ(column(window, ProxyTableModel::StatusColumn), (QStringList{"Working", "Working"}));
+    EXPECT_EQ(fleet.requestsSeen(), 2u) << "the page and CONNECT once, not once per spelling";
+    EXPECT_TRUE(logHas(window, QStringLiteral("=> Checking 1 proxies..")));
+}
