@@ -140,17 +140,13 @@ std::filesystem::path CheckResultsFile::lockPath() const
 CheckResultsFile::Loaded CheckResultsFile::load() const
 {
     InstanceLock lock(lockPath());
-    // Without a usable lock (a folder this user cannot write) the file is read as it is; nothing
-    // is written then, and setting aside would fail anyway.
-    if (lock.lockWithin(LockPatience) == InstanceLock::Result::HeldByAnother) {
-        Loaded busy;
-        busy.problem = "the results file stayed locked by another check";
-        return busy;
-    }
-    return loadLocked();
+    // A writer replaces the file atomically, so it reads whole without the lock too; only setting
+    // a damaged one aside waits for it. Without a usable lock (a folder this user cannot write)
+    // setting aside would fail anyway.
+    return loadLocked(lock.lockWithin(LockPatience) != InstanceLock::Result::HeldByAnother);
 }
 
-CheckResultsFile::Loaded CheckResultsFile::loadLocked() const
+CheckResultsFile::Loaded CheckResultsFile::loadLocked(bool maySetAside) const
 {
     Loaded loaded;
     std::string text;
@@ -178,9 +174,11 @@ CheckResultsFile::Loaded CheckResultsFile::loadLocked() const
     }
     if (damaged) {
         loaded.results.clear();
-        loaded.problem = setAside(read.status == modFunctions::ReadStatus::Read
-                                      ? "line " + std::to_string(lineNumber) + " is not a check result"
-                                      : read.error);
+        const std::string problem = read.status == modFunctions::ReadStatus::Read
+                                        ? "line " + std::to_string(lineNumber) + " is not a check result"
+                                        : read.error;
+        loaded.problem =
+            maySetAside ? setAside(problem) : problem + "; left in place (another check holds its lock)";
     }
     return loaded;
 }
@@ -216,7 +214,7 @@ CheckResultsFile::Merged CheckResultsFile::merge(const std::vector<CheckResult>&
                                  " cannot be used: " + lock.reason();
         return merged;
     }
-    Loaded kept = loadLocked();
+    Loaded kept = loadLocked(true);
     merged.setAside = kept.problem;
     for (const CheckResult& r : results) {
         kept.results[r.entry] = r;

@@ -56,7 +56,7 @@ public:
     std::filesystem::path lockPath() const;
 
 private:
-    Loaded loadLocked() const;
+    Loaded loadLocked(bool maySetAside) const;
     std::string setAside(const std::string& problem) const;
 
     std::filesystem::path m_path;
