@@ -51,7 +51,7 @@ QString CheckResults::save()
     waitForSave();
     if (m_unsaved.empty())
         return {};
-    const veltrane::CheckResultsFile::Merged written = m_file.merge(m_unsaved);
+    const veltrane::CheckResultsFile::Merged written = merge(m_unsaved, m_listed, now());
     if (!written.setAside.empty())
         emit setAside(QString::fromStdString(written.setAside));
     if (!written.ok)
@@ -69,8 +69,8 @@ void CheckResults::saveLater()
     if (m_unsaved.empty())
         return;
     auto batch = std::make_shared<std::vector<veltrane::CheckResult>>(std::exchange(m_unsaved, {}));
-    m_saver = std::thread([this, batch] {
-        const veltrane::CheckResultsFile::Merged written = m_file.merge(*batch);
+    m_saver = std::thread([this, batch, listed = m_listed, now = now()] {
+        const veltrane::CheckResultsFile::Merged written = merge(*batch, listed, now);
         const QString error = written.ok ? QString() : QString::fromStdString(written.error);
         const QString aside = QString::fromStdString(written.setAside);
         // Queued: runs on the window's thread, and not at all once this object is gone (the
@@ -84,6 +84,16 @@ void CheckResults::saveLater()
             },
             Qt::QueuedConnection);
     });
+}
+
+veltrane::CheckResultsFile::Merged
+CheckResults::merge(const std::vector<veltrane::CheckResult>& batch,
+                    std::shared_ptr<const std::unordered_set<std::string>> listed, std::int64_t now) const
+{
+    if (!listed)
+        return m_file.merge(batch);
+    return m_file.merge(
+        batch, [&listed](const std::string& entry) { return listed->count(entry) > 0; }, now);
 }
 
 void CheckResults::saveEnded(const QString& error, const std::vector<veltrane::CheckResult>& batch)

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The last check of every entry, shared by every main window: loaded from the results file when the
@@ -47,6 +49,13 @@ public:
     // failure comes back as saveFailed().
     void saveLater();
 
+    // The entries of the list, as a check of all of it found them: results of others older than
+    // the file's limit are dropped when it is written.
+    void setListed(std::shared_ptr<const std::unordered_set<std::string>> entries)
+    {
+        m_listed = std::move(entries);
+    }
+
     // Seconds since 1970 (UTC): what freshness, cooldowns and "Checked" are measured against.
     std::int64_t now() const { return m_clock(); }
     void setClock(std::function<std::int64_t()> clock) { m_clock = std::move(clock); }
@@ -60,6 +69,9 @@ signals:
 
 private:
     void saveEnded(const QString& error, const std::vector<veltrane::CheckResult>& batch);
+    veltrane::CheckResultsFile::Merged merge(const std::vector<veltrane::CheckResult>& batch,
+                                             std::shared_ptr<const std::unordered_set<std::string>> listed,
+                                             std::int64_t now) const;
     void waitForSave();
 
     veltrane::CheckResultsFile m_file;
@@ -69,4 +81,5 @@ private:
     std::vector<veltrane::CheckResult> m_unsaved;
     QString m_loadProblem;
     std::function<std::int64_t()> m_clock;
+    std::shared_ptr<const std::unordered_set<std::string>> m_listed; // shared with the saver's thread
 };

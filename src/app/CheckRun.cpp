@@ -55,6 +55,8 @@ void CheckRun::start()
         bool cancelled = true;
         {
             const std::vector<std::string> entries = veltrane::UniqueEntries(std::exchange(m_source, {})());
+            m_checkedEntries =
+                std::make_shared<const std::unordered_set<std::string>>(entries.begin(), entries.end());
             {
                 const std::lock_guard lock(m_mutex);
                 m_pendingProgress.total = entries.size();

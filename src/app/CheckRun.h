@@ -5,9 +5,11 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 class QTimer;
@@ -42,6 +44,11 @@ public:
 
     // The results reported since the last call.
     std::vector<veltrane::CheckResult> takeResults();
+    // The entries the run checked, once it has ended (empty before).
+    std::shared_ptr<const std::unordered_set<std::string>> checkedEntries() const
+    {
+        return m_ended ? m_checkedEntries : nullptr;
+    }
 
 signals:
     void advanced();               // new results or progress are there to take
@@ -55,7 +62,8 @@ private:
     void threadEnded(bool cancelled);
 
     veltrane::ProxyChecker m_checker;
-    EntrySource m_source; // emptied on the run's thread
+    EntrySource m_source;                                                    // emptied on the run's thread
+    std::shared_ptr<const std::unordered_set<std::string>> m_checkedEntries; // made on the run's thread
     std::size_t m_count = 0;
     std::thread m_thread;
     QTimer* m_batches;

@@ -66,6 +66,7 @@ void ProxyHealth::CheckAll()
 {
     // The list's copy is two blocks of memory: its entries' texts are made on the check's thread.
     const veltrane::ProxyList& list = m_context->proxyList()->list();
+    m_wholeList = true;
     startCheck(
         [copy = list] {
             std::vector<std::string> entries;
@@ -116,6 +117,7 @@ bool ProxyHealth::isChecking() const
 void ProxyHealth::startCheck(std::vector<std::string> entries)
 {
     const std::size_t count = entries.size();
+    m_wholeList = false;
     startCheck([entries = std::move(entries)]() mutable { return std::move(entries); }, count);
 }
 
@@ -172,6 +174,9 @@ void ProxyHealth::checkEnded(bool cancelled)
 {
     takeResults();
     const veltrane::CheckProgress p = m_check->progress();
+    // A whole list checked tells which results are of entries in the list: others fade in time.
+    if (m_wholeList && !cancelled)
+        m_results->setListed(m_check->checkedEntries());
     m_results->saveLater();
     if (cancelled)
         m_log->AddItem(QStringLiteral("=> Check stopped: %1 of %2 working").arg(p.working).arg(p.done));

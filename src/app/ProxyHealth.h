@@ -97,6 +97,7 @@ private:
 
     std::unique_ptr<CheckRun> m_check;
     bool m_announced = false; // the check's start is in the log
+    bool m_wholeList = false; // the check is of every entry of the list
 
     struct Pick
     {

@@ -12,7 +12,10 @@
 #include "forms/Twips.h"
 #include "proxy/ProxyListView.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
@@ -598,4 +601,28 @@ TEST_F(HealthWindow, OneProxyInTwoSpellingsIsCheckedOnceAndShownOnBoth)
     EXPECT_EQ(column(window, ProxyTableModel::StatusColumn), (QStringList{"Working", "Working"}));
     EXPECT_EQ(fleet.requestsSeen(), 2u) << "the page and CONNECT once, not once per spelling";
     EXPECT_TRUE(logHas(window, QStringLiteral("=> Checking 1 proxies..")));
+}
+
+// After a check of the whole list, results of entries in no list that are over 30 days old leave
+// the file; recent ones stay.
+TEST_F(HealthWindow, OldResultsOfEntriesInNoListLeaveTheFile)
+{
+    FakeProxyFleet fleet({{"127.1.1.1", 0, FakeBehaviour::Refusing}}, PageText);
+    const QString file = state.filePath(QStringLiteral("Veltrane/check-results.tsv"));
+    QDir().mkpath(QFileInfo(file).path());
+    QFile results(file);
+    ASSERT_TRUE(results.open(QIODevice::WriteOnly));
+    results.write("# Veltrane check results 1\n"
+                  "10.9.9.9:80\tworking\t0\t1.0\t2.0\telite\t1765000000\t\n"
+                  "10.9.9.8:80\tworking\t0\t1.0\t2.0\telite\t" +
+                  QByteArray::number(QDateTime::currentSecsSinceEpoch() - 86400) + "\t\n");
+    results.close();
+    frmMain* window = openWithFleet(fleet);
+    ASSERT_TRUE(runCheckAll(window));
+    EXPECT_TRUE(appContext().checkResults()->save().isEmpty());
+    ASSERT_TRUE(results.open(QIODevice::ReadOnly));
+    const QByteArray kept = results.readAll();
+    EXPECT_FALSE(kept.contains("10.9.9.9:80")) << kept.toStdString();
+    EXPECT_TRUE(kept.contains("10.9.9.8:80")) << "a recent result went too";
+    EXPECT_TRUE(kept.contains(QByteArray::fromStdString(fleet.entries()[0]))) << kept.toStdString();
 }
