@@ -1,17 +1,17 @@
 #include "app/CheckResults.h"
 
+#include "check/WorkingPicks.h"
+
 #include <chrono>
 #include <memory>
 #include <utility>
 
 CheckResults::CheckResults(const std::filesystem::path& file, QObject* parent)
-    : QObject(parent)
-    , m_file(file)
-    , m_clock([] {
-        return std::chrono::duration_cast<std::chrono::seconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    })
+    : QObject(parent), m_file(file), m_clock([] {
+          return std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+              .count();
+      })
 {
     veltrane::CheckResultsFile::Loaded loaded = m_file.load();
     m_loadProblem = QString::fromStdString(loaded.problem);
@@ -27,7 +27,8 @@ CheckResults::~CheckResults()
 
 const veltrane::CheckResult* CheckResults::find(const std::string& entry) const
 {
-    const auto found = m_results.find(entry);
+    // Any spelling of the proxy finds its one result.
+    const auto found = m_results.find(veltrane::CheckKey(entry));
     return found == m_results.end() ? nullptr : &found->second;
 }
 
@@ -50,7 +51,9 @@ QString CheckResults::save()
     waitForSave();
     if (m_unsaved.empty())
         return {};
-    const veltrane::AtomicWriteResult written = m_file.merge(m_unsaved);
+    const veltrane::CheckResultsFile::Merged written = merge(m_unsaved, m_listed, now());
+    if (!written.setAside.empty())
+        emit setAside(QString::fromStdString(written.setAside));
     if (!written.ok)
         return QString::fromStdString(written.error);
     m_unsaved.clear();
@@ -66,14 +69,31 @@ void CheckResults::saveLater()
     if (m_unsaved.empty())
         return;
     auto batch = std::make_shared<std::vector<veltrane::CheckResult>>(std::exchange(m_unsaved, {}));
-    m_saver = std::thread([this, batch] {
-        const veltrane::AtomicWriteResult written = m_file.merge(*batch);
+    m_saver = std::thread([this, batch, listed = m_listed, now = now()] {
+        const veltrane::CheckResultsFile::Merged written = merge(*batch, listed, now);
         const QString error = written.ok ? QString() : QString::fromStdString(written.error);
+        const QString aside = QString::fromStdString(written.setAside);
         // Queued: runs on the window's thread, and not at all once this object is gone (the
         // destructor waits for this thread first).
         QMetaObject::invokeMethod(
-            this, [this, error, batch] { saveEnded(error, *batch); }, Qt::QueuedConnection);
+            this,
+            [this, error, aside, batch] {
+                if (!aside.isEmpty())
+                    emit setAside(aside);
+                saveEnded(error, *batch);
+            },
+            Qt::QueuedConnection);
     });
+}
+
+veltrane::CheckResultsFile::Merged
+CheckResults::merge(const std::vector<veltrane::CheckResult>& batch,
+                    std::shared_ptr<const std::unordered_set<std::string>> listed, std::int64_t now) const
+{
+    if (!listed)
+        return m_file.merge(batch);
+    return m_file.merge(
+        batch, [&listed](const std::string& entry) { return listed->count(entry) > 0; }, now);
 }
 
 void CheckResults::saveEnded(const QString& error, const std::vector<veltrane::CheckResult>& batch)

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The last check of every entry, shared by every main window: loaded from the results file when the
@@ -29,7 +31,15 @@ public:
     const QString& loadProblem() const { return m_loadProblem; }
 
     const veltrane::CheckResult* find(const std::string& entry) const;
+    std::size_t size() const { return m_results.size(); }
 
+    // Room for this many results in all, made at once: growing the table in the middle of a check
+    // would stall the window once per doubling.
+    void reserve(std::size_t results)
+    {
+        m_results.reserve(results);
+        m_unsaved.reserve(results);
+    }
     // Takes new results in (the views are told once for the lot) and keeps them for the next save.
     void record(const std::vector<veltrane::CheckResult>& results);
     // Writes what changed since the last save into the results file and waits for it; an error text
@@ -39,6 +49,13 @@ public:
     // failure comes back as saveFailed().
     void saveLater();
 
+    // The entries of the list, as a check of all of it found them: results of others older than
+    // the file's limit are dropped when it is written.
+    void setListed(std::shared_ptr<const std::unordered_set<std::string>> entries)
+    {
+        m_listed = std::move(entries);
+    }
+
     // Seconds since 1970 (UTC): what freshness, cooldowns and "Checked" are measured against.
     std::int64_t now() const { return m_clock(); }
     void setClock(std::function<std::int64_t()> clock) { m_clock = std::move(clock); }
@@ -47,9 +64,14 @@ signals:
     // The entries whose results are new (each once).
     void changed(const std::vector<std::string>& entries);
     void saveFailed(const QString& error);
+    // A save found the file damaged and set it aside: what was wrong, and where the copy went.
+    void setAside(const QString& problem);
 
 private:
     void saveEnded(const QString& error, const std::vector<veltrane::CheckResult>& batch);
+    veltrane::CheckResultsFile::Merged merge(const std::vector<veltrane::CheckResult>& batch,
+                                             std::shared_ptr<const std::unordered_set<std::string>> listed,
+                                             std::int64_t now) const;
     void waitForSave();
 
     veltrane::CheckResultsFile m_file;
@@ -59,4 +81,5 @@ private:
     std::vector<veltrane::CheckResult> m_unsaved;
     QString m_loadProblem;
     std::function<std::int64_t()> m_clock;
+    std::shared_ptr<const std::unordered_set<std::string>> m_listed; // shared with the saver's thread
 };

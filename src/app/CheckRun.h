@@ -4,22 +4,34 @@
 
 #include <QObject>
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 class QTimer;
 
 // One check of entries on a thread of its own, reported to the window's thread in batches (every
-// 100 ms and at the end), so that a check of a huge list never floods the window with events.
+// 100 ms and at the end, a few thousand results at most each, the rest in the events that
+// follow), so that a check of a huge list never floods or stalls the window.
 // Deleting it cancels the check and waits for its thread: no socket outlives it.
 class CheckRun final : public QObject
 {
     Q_OBJECT
 
 public:
+    // What to check, made on the run's thread: a huge list costs the window's thread no more than
+    // handing it over. Each proxy is checked once (UniqueEntries).
+    using EntrySource = std::function<std::vector<std::string>()>;
+
     CheckRun(veltrane::CheckOptions options, std::vector<std::string> entries, QObject* parent = nullptr);
+    // `count`: the number of entries the source gives, spellings of one proxy each counted, for
+    // the progress until the run knows its own.
+    CheckRun(veltrane::CheckOptions options, EntrySource entries, std::size_t count,
+             QObject* parent = nullptr);
     ~CheckRun() override;
 
     void start();
@@ -32,22 +44,33 @@ public:
 
     // The results reported since the last call.
     std::vector<veltrane::CheckResult> takeResults();
+    // The entries the run checked, once it has ended (empty before).
+    std::shared_ptr<const std::unordered_set<std::string>> checkedEntries() const
+    {
+        return m_ended ? m_checkedEntries : nullptr;
+    }
 
 signals:
-    void advanced();              // new results or progress are there to take
+    void advanced();               // new results or progress are there to take
     void finished(bool cancelled); // after the last advanced(); the thread has ended
 
 private:
     void deliver();
-    // Moves what the check's thread reported to this thread's side; false when there was nothing new.
-    bool takePending();
+    // Moves what the check's thread reported to this thread's side, at most a batch's worth unless
+    // `all`; false when there was nothing new.
+    bool takePending(bool all = false);
     void threadEnded(bool cancelled);
 
     veltrane::ProxyChecker m_checker;
-    std::vector<std::string> m_entries;
+    EntrySource m_source;                                                    // emptied on the run's thread
+    std::shared_ptr<const std::unordered_set<std::string>> m_checkedEntries; // made on the run's thread
+    std::size_t m_count = 0;
     std::thread m_thread;
     QTimer* m_batches;
     bool m_ended = false;
+    bool m_cancelled = false;
+    bool m_finishedSent = false;
+    bool m_backlog = false; // results left over from the last batch
 
     std::mutex m_mutex; // guards the two below, filled on the check's thread
     std::vector<veltrane::CheckResult> m_pending;

@@ -29,6 +29,9 @@ ProxyHealth::ProxyHealth(AppContext* context, ActivityLog* log, modSystray* tray
 {
     if (!m_results->loadProblem().isEmpty())
         m_log->AddItem(QStringLiteral("=> Check results set aside: ") + m_results->loadProblem());
+    connect(m_results, &CheckResults::setAside, this, [this](const QString& problem) {
+        m_log->AddItem(QStringLiteral("=> Check results set aside: ") + problem);
+    });
     connect(m_results, &CheckResults::saveFailed, this, [this](const QString& problem) {
         m_log->AddItem(QStringLiteral("=> Check results could not be saved: ") + problem);
     });
@@ -61,12 +64,18 @@ void ProxyHealth::Shutdown()
 
 void ProxyHealth::CheckAll()
 {
+    // The list's copy is two blocks of memory: its entries' texts are made on the check's thread.
     const veltrane::ProxyList& list = m_context->proxyList()->list();
-    std::vector<std::string> entries;
-    entries.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
-        entries.push_back(list.proxyText(i));
-    startCheck(std::move(entries));
+    m_wholeList = true;
+    startCheck(
+        [copy = list] {
+            std::vector<std::string> entries;
+            entries.reserve(copy.size());
+            for (std::size_t i = 0; i < copy.size(); ++i)
+                entries.push_back(copy.proxyText(i));
+            return entries;
+        },
+        list.size());
 }
 
 void ProxyHealth::CheckSelected(const std::vector<bool>& listFlags)
@@ -107,17 +116,24 @@ bool ProxyHealth::isChecking() const
 
 void ProxyHealth::startCheck(std::vector<std::string> entries)
 {
+    const std::size_t count = entries.size();
+    m_wholeList = false;
+    startCheck([entries = std::move(entries)]() mutable { return std::move(entries); }, count);
+}
+
+void ProxyHealth::startCheck(std::function<std::vector<std::string>()> entries, std::size_t count)
+{
     if (m_check)
         return;
-    entries = veltrane::UniqueEntries(std::move(entries));
-    if (entries.empty()) {
+    if (count == 0) {
         m_tray->ShowBalloon(modSystray::NIIF_ERROR, QStringLiteral("Error"),
                             QStringLiteral("There is no proxy to check."));
         return;
     }
-    m_log->AddItem(QStringLiteral("=> Checking %1 proxies..").arg(entries.size()));
+    m_announced = false;
+    m_results->reserve(m_results->size() + count);
     m_check = std::make_unique<CheckRun>(WorkingProxyOptions::CheckOptions(m_context->applicationName()),
-                                         std::move(entries));
+                                         std::move(entries), count);
     connect(m_check.get(), &CheckRun::advanced, this, &ProxyHealth::takeResults);
     connect(m_check.get(), &CheckRun::finished, this, &ProxyHealth::checkEnded);
     m_check->start();
@@ -136,6 +152,11 @@ std::vector<veltrane::CheckResult> ProxyHealth::stamped(std::vector<veltrane::Ch
 
 void ProxyHealth::takeResults()
 {
+    // The number of proxies is known once the run has made its entries: with its first batch.
+    if (!m_announced) {
+        m_announced = true;
+        m_log->AddItem(QStringLiteral("=> Checking %1 proxies..").arg(m_check->progress().total));
+    }
     m_results->record(stamped(m_check->takeResults()));
     showProgress();
 }
@@ -153,6 +174,9 @@ void ProxyHealth::checkEnded(bool cancelled)
 {
     takeResults();
     const veltrane::CheckProgress p = m_check->progress();
+    // A whole list checked tells which results are of entries in the list: others fade in time.
+    if (m_wholeList && !cancelled)
+        m_results->setListed(m_check->checkedEntries());
     m_results->saveLater();
     if (cancelled)
         m_log->AddItem(QStringLiteral("=> Check stopped: %1 of %2 working").arg(p.working).arg(p.done));

@@ -72,6 +72,7 @@ signals:
 
 private:
     void startCheck(std::vector<std::string> entries);
+    void startCheck(std::function<std::vector<std::string>()> entries, std::size_t count);
     void takeResults();
     std::vector<veltrane::CheckResult> stamped(std::vector<veltrane::CheckResult> results) const;
     void checkEnded(bool cancelled);
@@ -95,6 +96,8 @@ private:
     QPointer<CheckResults> m_results;
 
     std::unique_ptr<CheckRun> m_check;
+    bool m_announced = false; // the check's start is in the log
+    bool m_wholeList = false; // the check is of every entry of the list
 
     struct Pick
     {

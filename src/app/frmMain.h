@@ -11,6 +11,7 @@
 class ActivityLog;
 class AppContext;
 class ProxyHealth;
+class ProxySideDivider;
 class ProxySwitcher;
 class ProxyTableModel;
 class ProxyListModel;
@@ -54,6 +55,7 @@ public:
     ActivityLog* log() const { return m_log; }
     StatusBar* statusBar() const { return m_statusBar; }
     ProxyListView* lstView() const { return m_lstView; }
+    ProxySideDivider* divider() const { return m_divider; }
     QMenu* mnuFile() const { return m_mnuFile; }
     QMenu* mnuOptions() const { return m_mnuOptions; }
     QMenu* mnuListview() const { return m_mnuListview; }
@@ -105,6 +107,7 @@ private:
 
     void createControls();
     void createProxySide(QWidget* area);
+    void createDivider(QWidget* area);
     void createBrowserPane(QWidget* area);
     void createMenus();
     void addImportItems();
@@ -206,6 +209,7 @@ private:
 
     // The health check.
     ProxyTableModel* m_table = nullptr;
+    ProxySideDivider* m_divider = nullptr;
     ProxyHealth* m_health = nullptr;
     QLabel* m_checkPanel = nullptr;
     QAction* m_mnuUseFastest = nullptr;

@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QTimer>
 
-
 namespace {
 
 QAction* addItem(QMenu* menu, const QString& name, const QString& caption)
@@ -32,12 +31,15 @@ QAction* addItem(QMenu* menu, const QString& name, const QString& caption)
 void frmMain::createCheckMenus()
 {
     m_mnuListview->addSeparator();
-    m_mnuUseFastest = addItem(m_mnuListview, QStringLiteral("mnuUseFastest"), QStringLiteral("Use Fastest Proxy"));
+    m_mnuUseFastest =
+        addItem(m_mnuListview, QStringLiteral("mnuUseFastest"), QStringLiteral("Use Fastest Proxy"));
     m_mnuListview->addSeparator();
-    m_mnuCheckAll = addItem(m_mnuListview, QStringLiteral("mnuCheckAll"), QStringLiteral("Check All Proxies"));
+    m_mnuCheckAll =
+        addItem(m_mnuListview, QStringLiteral("mnuCheckAll"), QStringLiteral("Check All Proxies"));
     m_mnuCheckSelected =
         addItem(m_mnuListview, QStringLiteral("mnuCheckSelected"), QStringLiteral("Check Selected Proxies"));
-    m_mnuCheckFailed = addItem(m_mnuListview, QStringLiteral("mnuCheckFailed"), QStringLiteral("Check Failed Again"));
+    m_mnuCheckFailed =
+        addItem(m_mnuListview, QStringLiteral("mnuCheckFailed"), QStringLiteral("Check Failed Again"));
     m_mnuStopCheck = addItem(m_mnuListview, QStringLiteral("mnuStopCheck"), QStringLiteral("Stop Checking"));
     m_mnuStopCheck->setEnabled(false);
 
@@ -111,14 +113,15 @@ void frmMain::connectChecking()
     connect(minutes, &QTimer::timeout, m_lstView->viewport(), qOverload<>(&QWidget::update));
     minutes->start(60000);
 
-    // A click on a header sorts the view by that column; a second click turns the order round.
+    // A click on a header sorts the view by that column; a second click turns the order round. The
+    // order is the table's: the header has turned its own indicator round by the time it tells.
     QHeaderView* header = m_lstView->header();
     header->setSectionsClickable(true);
     connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
-        const Qt::SortOrder order = header->isSortIndicatorShown() && header->sortIndicatorSection() == column &&
-                                            header->sortIndicatorOrder() == Qt::AscendingOrder
-                                        ? Qt::DescendingOrder
-                                        : Qt::AscendingOrder;
+        const Qt::SortOrder order =
+            m_table->sortColumn() == column && m_table->sortOrder() == Qt::AscendingOrder
+                ? Qt::DescendingOrder
+                : Qt::AscendingOrder;
         header->setSortIndicatorShown(true);
         header->setSortIndicator(column, order);
         m_table->sort(column, order);
