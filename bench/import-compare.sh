@@ -4,7 +4,7 @@
 #   grep -oE '([0-9]{1,3}\.){3}[0-9]{1,3}:[0-9]{1,5}'
 # the two run in turn (A = veltrane-proxy import --dry-run, B = grep), each pair's wall-time ratio A/B
 # taken, and the medians printed with each side's peak memory (GNU time, Debian's `time`). Goal: A/B at
-# most 0.5.
+# most 0.25.
 #
 #   bench/import-compare.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -60,4 +60,4 @@ for side in a b; do
         "$(cut -d' ' -f1 "$work/$side.txt" | median)" "$(cut -d' ' -f2 "$work/$side.txt" | median)" \
         "$(cut -d' ' -f3 "$work/$side.txt" | median)"
 done
-echo "import/grep wall-time ratio, median of $runs pairs: $(median <"$work/ratio.txt") (goal: at most 0.5)"
+echo "import/grep wall-time ratio, median of $runs pairs: $(median <"$work/ratio.txt") (goal: at most 0.25)"

@@ -2,6 +2,8 @@
 # Draws Veltrane's pictures with ImageMagick and writes them into resources/icons/:
 #   AAA/<size>-<depth>.png   the program's icon, 48, 32, 24 and 16 pixels, each in 16 colours (4 bit),
 #                            256 colours (8 bit, both with a transparent colour) and 32 bits with alpha
+#   AAA/<size>-32bit.png     also 64, 128 and 256 pixels, for software centres and HiDPI screens,
+#                            rendered from veltrane.svg (the same picture as a drawing) with rsvg-convert
 #   imgEnabled/<size>.png    the tray picture while a proxy is in use: a green globe
 #   imgDisabled/<size>.png   the tray picture while it is off: a grey globe, struck through in red
 # Everything is drawn large once and scaled down, so each size is the same picture.
@@ -11,6 +13,7 @@ out="$here/icons"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export MAGICK_TIME_LIMIT=120
+command -v rsvg-convert >/dev/null || { echo "rsvg-convert is missing (Debian: librsvg2-bin)" >&2; exit 1; }
 
 S=512
 # A globe: a shaded disc in the given light and dark colour, white meridians and parallels, an outline.
@@ -63,5 +66,10 @@ for size in 48 32 24 16; do
         convert "$work/$lower-$size.png" -define png:exclude-chunks=date,time \
             PNG32:"$out/img$state/$size.png"
     done
+done
+# The large sizes come from the drawing, which desktops also get as the scalable icon.
+for size in 64 128 256; do
+    rsvg-convert --width "$size" --height "$size" "$out/veltrane.svg" >"$work/aaa-$size.png"
+    convert "$work/aaa-$size.png" -define png:exclude-chunks=date,time PNG32:"$out/AAA/$size-32bit.png"
 done
 echo "Pictures written to $out"

@@ -24,7 +24,7 @@ test_packages=(
     trayer
     libkf5config-bin # kreadconfig5: KDE's own reader of kioslaverc, for the KDE store's tests
     python3 # the tests' loopback page server (python3 -m http.server)
-    openbox # a real window manager for the centring system test
+    openbox wmctrl # a real window manager for the centring and close box system tests
     curl jq # the health check's tests (the judge read back) and benchmark (curl -x as the yardstick)
     dpkg-dev help2man lintian appstream # the Debian package: shlibdeps, man page, its checks
 )

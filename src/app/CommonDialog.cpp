@@ -1,5 +1,6 @@
 #include "app/CommonDialog.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QPointer>
 #include <QStringList>
@@ -28,6 +29,19 @@ QString qtFilter(const QString& filter)
     return entries.join(QStringLiteral(";;"));
 }
 
+// The file types are whole sentences of the program's own: the list shows the longest in full, and
+// the dialog is made wide enough for it.
+void fitFileTypes(QFileDialog& dialog)
+{
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (!types)
+        return;
+    types->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The list keeps the smallest size it worked out before; the one for its texts is set outright.
+    types->setMinimumWidth(types->sizeHint().width());
+    dialog.resize(dialog.size().expandedTo(dialog.minimumSizeHint()));
+}
+
 } // namespace
 
 void CommonDialog::setHandler(Handler h)
@@ -49,6 +63,7 @@ void CommonDialog::ShowOpen(QWidget* parent)
     // Always Qt's own dialog, explorer style or not: a desktop's native one is another program's
     // window, which the program cannot centre on the screen as it does every standard dialog.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    fitFileTypes(*dialog);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     QString chosen;
     if (dialog && accepted && !dialog->selectedFiles().isEmpty())

@@ -7,6 +7,7 @@
 #include "app/modProxy.h"
 #include "browser/EngineProxyStore.h"
 #include "browser/ForwardingProxy.h"
+#include "desktop/BlockedCloseRequests.h"
 #include "desktop/MessageBox.h"
 #include "proxy/InstanceLock.h"
 #include "window/SingleInstance.h"
@@ -61,6 +62,10 @@ int RunVeltrane(int argc, char** argv, const std::function<void(frmMain*)>& afte
     QApplication::setQuitOnLastWindowClosed(false);
     const QString name = executableName();
     QCoreApplication::setApplicationName(name);
+    // A Wayland session matches the window to its menu entry (and icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("veltrane"));
+    // The close box works while a dialog is open, as Exit does.
+    const BlockedCloseRequests closeRequests;
 
     // From here on a signal is a request to shut down, never a sudden death.
     ShutdownSignals unixSignals;

@@ -5,6 +5,8 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 ProxyListView::ProxyListView(QWidget* parent) : QTreeView(parent)
 {
     setObjectName(QStringLiteral("lstView"));
@@ -83,6 +85,36 @@ void ProxyListView::mouseReleaseEvent(QMouseEvent* event)
 void ProxyListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTreeView::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton)
-        emit DblClick();
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The command acts on the entry double-clicked, in whichever cell of its row, as the right
+    // button's menu does.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid()) {
+        if (!selectionModel()->isRowSelected(index.row(), {}))
+            selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+    emit DblClick();
+}
+
+// Rows have one height: a change to rows off screen needs nothing from the view (they are read
+// afresh when scrolled to), and walking a change of every row of a huge list stalls the window.
+void ProxyListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                const QList<int>& roles)
+{
+    if (!model() || !topLeft.isValid() || !bottomRight.isValid()) {
+        QTreeView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    const QModelIndex firstShown = indexAt(QPoint(0, 0));
+    const QModelIndex lastShown = indexAt(QPoint(0, viewport()->height() - 1));
+    const int first = firstShown.isValid() ? firstShown.row() : 0;
+    const int last = lastShown.isValid() ? lastShown.row() : model()->rowCount() - 1;
+    const int top = std::max(topLeft.row(), first);
+    const int bottom = std::min(bottomRight.row(), last);
+    if (top > bottom)
+        return;
+    QTreeView::dataChanged(model()->index(top, topLeft.column()),
+                           model()->index(bottom, bottomRight.column()), roles);
 }

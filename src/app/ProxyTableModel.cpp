@@ -2,13 +2,20 @@
 
 #include "app/CheckResults.h"
 #include "app/ProxyListModel.h"
+#include "check/WorkingPicks.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QDateTime>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -48,6 +55,8 @@ QString anonymityText(Anonymity a)
         return QStringLiteral("Transparent");
     case Anonymity::Unknown:
         return QStringLiteral("Unknown");
+    case Anonymity::Unverified:
+        return QStringLiteral("Unverified");
     }
     return {};
 }
@@ -122,7 +131,7 @@ SortKey resultKey(int column, const CheckResult* r)
         return {false, r->working() ? 0.0 : r->outcome == CheckOutcome::HttpsRefused ? 1.0 : 2.0};
     case ProxyTableModel::AnonymityColumn: {
         // Most private first.
-        const double order[] = {3, 2, 1, 0}; // Unknown, Transparent, Anonymous, Elite
+        const double order[] = {3, 2, 1, 0, 4}; // Unknown, Transparent, Anonymous, Elite, Unverified
         return {false, order[static_cast<int>(r->anonymity)]};
     }
     case ProxyTableModel::CheckedColumn:
@@ -130,6 +139,48 @@ SortKey resultKey(int column, const CheckResult* r)
     default:
         return {};
     }
+}
+
+// Working, failed and never checked at a glance: a coloured mark before the status, and the
+// status itself in a dark shade of the mark's colour (readable on a light background).
+struct StatusLook
+{
+    QColor mark;
+    QColor text; // invalid: the palette's own
+};
+
+StatusLook lookOf(const CheckResult* r)
+{
+    if (!r)
+        return {QColor(0x8c, 0x95, 0x9f), QColor()};
+    if (r->working())
+        return {QColor(0x1a, 0x7f, 0x37), QColor(0x11, 0x63, 0x29)};
+    return {QColor(0xcf, 0x22, 0x2e), QColor(0xa4, 0x0e, 0x26)};
+}
+
+QIcon markIcon(const QColor& colour)
+{
+    QPixmap picture(12, 12);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(colour.darker(130));
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+    return QIcon(picture);
+}
+
+QVariant statusLook(const CheckResult* r, int role)
+{
+    const StatusLook look = lookOf(r);
+    if (role == Qt::ForegroundRole)
+        return look.text.isValid() ? QVariant(QBrush(look.text)) : QVariant();
+    // One icon per colour for the whole program, made on first use (a pixmap needs the application).
+    static std::unordered_map<QRgb, QIcon> icons;
+    auto found = icons.find(look.mark.rgb());
+    if (found == icons.end())
+        found = icons.emplace(look.mark.rgb(), markIcon(look.mark)).first;
+    return found->second;
 }
 
 } // namespace
@@ -203,9 +254,11 @@ QVariant ProxyTableModel::data(const QModelIndex& index, int role) const
     const int row = sourceRow(index.row());
     if (index.column() <= PortColumn)
         return role == Qt::DisplayRole ? m_list->data(m_list->index(row, index.column()), role) : QVariant();
+    const CheckResult* r = m_resultOf[static_cast<std::size_t>(row)];
+    if (index.column() == StatusColumn && (role == Qt::DecorationRole || role == Qt::ForegroundRole))
+        return statusLook(r, role);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    const CheckResult* r = m_resultOf[static_cast<std::size_t>(row)];
     if (!r)
         return {};
     if (role == Qt::ToolTipRole) {
@@ -227,7 +280,8 @@ QVariant ProxyTableModel::data(const QModelIndex& index, int role) const
                : r->outcome == CheckOutcome::HttpsRefused ? QStringLiteral("no")
                                                           : QString();
     case AnonymityColumn:
-        return carriesPages(*r) ? anonymityText(r->anonymity) : QString();
+        return carriesPages(*r) || r->anonymity == Anonymity::Unverified ? anonymityText(r->anonymity)
+                                                                         : QString();
     case CheckedColumn:
         return relativeTime(r->checkedAt, m_results->now());
     default:
@@ -261,6 +315,20 @@ QVariant ProxyTableModel::headerData(int section, Qt::Orientation orientation, i
     default:
         return {};
     }
+}
+
+// Every cell is a plain one: readable, and selected with its row.
+Qt::ItemFlags ProxyTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+bool ProxyTableModel::anyResult() const
+{
+    return std::any_of(m_resultOf.begin(), m_resultOf.end(),
+                       [](const CheckResult* r) { return r != nullptr; });
 }
 
 void ProxyTableModel::sort(int column, Qt::SortOrder order)
@@ -334,9 +402,9 @@ void ProxyTableModel::indexRows(int first, int last)
 {
     const veltrane::ProxyList& list = m_list->list();
     m_resultOf.resize(list.size(), nullptr);
-    std::string entry;
     for (int row = first; row <= last; ++row) {
-        entry.assign(list.proxyTextView(static_cast<std::size_t>(row)));
+        // Under the proxy's one spelling, as results come back from a check.
+        const std::string entry = veltrane::CheckKey(list.proxyTextView(static_cast<std::size_t>(row)));
         m_resultOf[static_cast<std::size_t>(row)] = m_results->find(entry);
         m_rowsOfEntry[entry].push_back(row);
     }

@@ -20,8 +20,16 @@ class ProxyTableModel final : public QAbstractProxyModel
     Q_OBJECT
 
 public:
-    enum Column { AddressColumn, PortColumn, StatusColumn, SpeedColumn, HttpsColumn, AnonymityColumn,
-                  CheckedColumn, ColumnCount };
+    enum Column {
+        AddressColumn,
+        PortColumn,
+        StatusColumn,
+        SpeedColumn,
+        HttpsColumn,
+        AnonymityColumn,
+        CheckedColumn,
+        ColumnCount
+    };
 
     ProxyTableModel(ProxyListModel* list, CheckResults* results, QObject* parent = nullptr);
 
@@ -33,7 +41,13 @@ public:
     QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The order the view shows now: -1 while it shows the list's own.
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    // Whether any entry has a result to show.
+    bool anyResult() const;
 
     int sourceRow(int viewRow) const;
     int viewRow(int sourceRow) const;

@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace {
 
 // A 24 x 24 picture of the toolbar, its magenta made see-through.
@@ -37,6 +39,9 @@ Toolbar::Toolbar(QWidget* parent) : QWidget(parent)
         {"Refresh", 223, 2, 66, 24, "refresh"}, {"Stop", 291, 2, 50, 24, "stop"},
         {"Stumble", 343, 2, 66, 24, "stumble"},
     };
+    // A caption wider in the font at hand than its place (a desktop without Tahoma's narrow metrics)
+    // widens its button, and the buttons after it move right by as much: the toolbar has room.
+    int moved = 0;
     for (const Button& b : buttons) {
         const QString key = QString::fromLatin1(b.key);
         auto* button = new ToolbarButton(this);
@@ -44,14 +49,19 @@ Toolbar::Toolbar(QWidget* parent) : QWidget(parent)
         button->setText(key);
         button->setAutoRaise(true);
         button->setFont(FormFont(QStringLiteral("Tahoma"), 8.25, false));
-        button->setGeometry(b.left, b.top, b.width, b.height);
+        int width = b.width;
         if (b.picture) {
-            // The caption also shows as the tooltip, should a large font not fit it beside the picture.
+            // The caption also shows as the tooltip.
             button->setIcon(toolbarPicture(b.picture));
             button->setIconSize(QSize(24, 24));
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             button->setToolTip(key);
+            width = std::max(width, button->widthForCaption());
+        } else {
+            width = std::max(width, button->sizeHint().width());
         }
+        button->setGeometry(b.left + moved, b.top, width, b.height);
+        moved += width - b.width;
         connect(button, &QToolButton::clicked, this, [this, key] { emit ButtonClick(key); });
     }
 }

@@ -4,6 +4,31 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
+namespace {
+
+// The space between the picture and its caption, and after the caption.
+constexpr int captionGap = 2;
+constexpr int captionEnd = 1;
+
+} // namespace
+
+QRect ToolbarButton::pictureRect(int shift) const
+{
+    const QSize picture = iconSize();
+    return {shift, (height() - picture.height()) / 2 + shift, picture.width(), picture.height()};
+}
+
+QRect ToolbarButton::captionRect() const
+{
+    const int left = pictureRect(0).right() + captionGap;
+    return {left, 0, width() - left, height()};
+}
+
+int ToolbarButton::widthForCaption() const
+{
+    return captionRect().left() + fontMetrics().horizontalAdvance(text()) + captionEnd;
+}
+
 void ToolbarButton::paintEvent(QPaintEvent* event)
 {
     if (icon().isNull()) {
@@ -18,13 +43,10 @@ void ToolbarButton::paintEvent(QPaintEvent* event)
     option.icon = QIcon();
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
 
-    const QSize picture = iconSize();
     const int shift = isDown() ? 1 : 0;
-    const QRect pictureRect(shift, (height() - picture.height()) / 2 + shift, picture.width(),
-                            picture.height());
-    icon().paint(&painter, pictureRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
-    const QRect textRect(pictureRect.right() + 2, shift, width() - pictureRect.right() - 2, height());
+    icon().paint(&painter, pictureRect(shift), Qt::AlignCenter,
+                 isEnabled() ? QIcon::Normal : QIcon::Disabled);
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(captionRect().translated(shift, shift), Qt::AlignVCenter | Qt::AlignLeft, text());
 }

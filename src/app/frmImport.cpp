@@ -3,6 +3,7 @@
 #include "app/CommonDialog.h"
 #include "app/ProxyListModel.h"
 #include "desktop/modCenter.h"
+#include "import/ImportPreview.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -64,8 +65,10 @@ frmImport::frmImport(ProxyListModel* list, QWidget* parent)
       m_lblSource(makeLabel("lblSource", this)), m_prgScan(new QProgressBar(this)),
       m_lblFound(makeLabel("lblFound", this)), m_lblInList(makeLabel("lblInList", this)),
       m_lblRepeated(makeLabel("lblRepeated", this)), m_lblNew(makeLabel("lblNew", this)),
-      m_lblLogins(makeLabel("lblLogins", this)), m_lblNotTaken(makeLabel("lblNotTaken", this)),
-      m_lstNotTaken(new QListWidget(this)), m_cmdAdd(makeButton("cmdAdd", tr("Add"), this)),
+      m_lblLogins(makeLabel("lblLogins", this)), m_lblSocks(makeLabel("lblSocks", this)),
+      m_lblAdded(makeLabel("lblAdded", this)), m_lstAdded(new QListWidget(this)),
+      m_lblNotTaken(makeLabel("lblNotTaken", this)), m_lstNotTaken(new QListWidget(this)),
+      m_cmdAdd(makeButton("cmdAdd", tr("Add"), this)),
       m_cmdCancel(makeButton("cmdCancel", tr("Cancel"), this)), m_progressTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmImport"));
@@ -77,6 +80,9 @@ frmImport::frmImport(ProxyListModel* list, QWidget* parent)
     m_prgScan->setTextVisible(false);
     m_prgScan->hide();
     m_lstNotTaken->setObjectName(QStringLiteral("lstNotTaken"));
+    m_lstAdded->setObjectName(QStringLiteral("lstAdded"));
+    m_lblSocks->setWordWrap(true);
+    m_lblSocks->hide();
     m_lblSource->setText(tr("Choose where to read proxies from: a file (a web page, CSV, JSON or a "
                             "list) or text copied to the clipboard."));
     m_lblSource->setWordWrap(true);
@@ -103,10 +109,13 @@ frmImport::frmImport(ProxyListModel* list, QWidget* parent)
     layout->addWidget(m_prgScan);
     layout->addLayout(counts);
     layout->addWidget(m_lblLogins);
+    layout->addWidget(m_lblSocks);
+    layout->addWidget(m_lblAdded);
+    layout->addWidget(m_lstAdded, 1);
     layout->addWidget(m_lblNotTaken);
     layout->addWidget(m_lstNotTaken, 1);
     layout->addLayout(buttons);
-    resize(560, 460);
+    resize(560, 560);
     modCenter::CentreOnPrimaryScreen(this);
 
     m_progressTimer->setInterval(100);
@@ -228,12 +237,14 @@ void frmImport::stopScan()
 void frmImport::showPreview(const SourceScan& scan)
 {
     m_lstNotTaken->clear();
+    m_lstAdded->clear();
     if (scan.status != SourceStatus::Scanned) {
         m_lblSource->setText(QString::fromStdString(SourceProblem(scan, m_sourceName.toStdString())) +
                              QLatin1Char('.'));
-        for (QLabel* label : {m_lblFound, m_lblInList, m_lblRepeated, m_lblNew, m_lblNotTaken})
+        for (QLabel* label : {m_lblFound, m_lblInList, m_lblRepeated, m_lblNew, m_lblAdded, m_lblNotTaken})
             label->clear();
         m_lblLogins->hide();
+        m_lblSocks->hide();
         return;
     }
     const ScanResult& result = scan.result;
@@ -246,6 +257,12 @@ void frmImport::showPreview(const SourceScan& scan)
     m_lblLogins->setText(tr("%1 came with a login (user name and password); logins are not used.")
                              .arg(number(m_plan.withLogin)));
     m_lblLogins->setVisible(m_plan.withLogin > 0);
+    const ImportPreview preview = PreviewOf(m_plan, result);
+    m_lblSocks->setText(QString::fromStdString(preview.socks));
+    m_lblSocks->setVisible(!preview.socks.empty());
+    m_lblAdded->setText(QString::fromStdString(preview.addedHeading));
+    for (const std::string& entry : preview.added)
+        m_lstAdded->addItem(QString::fromStdString(entry));
 
     const std::uint64_t total = result.notTakenTotal;
     const std::size_t shown = std::min<std::size_t>(result.notTaken.size(), ShownLines);

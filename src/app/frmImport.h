@@ -18,8 +18,9 @@ class QThread;
 class QTimer;
 
 // The preview of an import: reads a file or the clipboard off the window's thread, shows what was
-// found, what is in the list already, what repeats and what is new, and the lines not taken with
-// their reasons. Only "Add" changes the list; closing or "Cancel" is a refusal that changes nothing.
+// found, what is in the list already, what repeats and what is new (the first entries it will add
+// listed), the SOCKS proxies left out, and the lines not taken with their reasons. Only "Add" changes the
+// list; closing or "Cancel" is a refusal that changes nothing.
 class frmImport final : public QDialog
 {
     Q_OBJECT
@@ -68,6 +69,9 @@ private:
     QLabel* m_lblRepeated;
     QLabel* m_lblNew;
     QLabel* m_lblLogins;
+    QLabel* m_lblSocks;
+    QLabel* m_lblAdded;
+    QListWidget* m_lstAdded;
     QLabel* m_lblNotTaken;
     QListWidget* m_lstNotTaken;
     QPushButton* m_cmdAdd;

@@ -5,6 +5,7 @@
 #include "app/LoginOptions.h"
 #include "app/ProxyListModel.h"
 #include "app/ProxyListView.h"
+#include "app/ProxySideDivider.h"
 #include "app/ProxyTableModel.h"
 #include "app/QtPaneBrowser.h"
 #include "app/QtSystemProxy.h"
@@ -31,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -100,6 +102,7 @@ void frmMain::createControls()
     setCentralWidget(area);
     createBrowserPane(area);
     createProxySide(area);
+    createDivider(area);
     // Controls keep their places; the window is never made so small that the status bar covers them.
     // The toolbar runs a little past the window's right edge, as it always has.
     const QRect content = area->childrenRect();
@@ -176,6 +179,12 @@ void frmMain::createProxySide(QWidget* area)
     PlaceInTwips(m_lstView, 11760, 1800, 3375, 7455);
     m_lstView->header()->resizeSection(0, TwipsToPixels(2340, logicalDpiX()));
     m_lstView->header()->resizeSection(1, TwipsToPixels(960, logicalDpiX()));
+    // Status and Speed as wide as their longest texts, the status's mark included.
+    const QFontMetrics metrics(m_lstView->font());
+    m_lstView->header()->resizeSection(ProxyTableModel::StatusColumn,
+                                       metrics.horizontalAdvance(QStringLiteral("Proxy error 502")) + 40);
+    m_lstView->header()->resizeSection(ProxyTableModel::SpeedColumn,
+                                       metrics.horizontalAdvance(QStringLiteral("Speed")) + 36);
 
     m_vbButton1 = makeButton(QStringLiteral("vbButton1"), area);
     PlaceInTwips(m_vbButton1, 11760, 9360, 3375, 375);
@@ -183,6 +192,23 @@ void frmMain::createProxySide(QWidget* area)
     PlaceInTwips(m_command2, 11760, 9840, 1575, 375);
     m_command3 = makeButton(QStringLiteral("Command3"), area);
     PlaceInTwips(m_command3, 13560, 9840, 1575, 375);
+}
+
+// Between the pane and the list side: the pane's controls give way as the list side grows.
+void frmMain::createDivider(QWidget* area)
+{
+    m_divider = new ProxySideDivider(area, m_context->session().options(), 11655, 480, 105, 9735);
+    for (QWidget* paneControl : {static_cast<QWidget*>(m_frame1), static_cast<QWidget*>(m_text1),
+                                 static_cast<QWidget*>(m_webBrowser1), static_cast<QWidget*>(m_progressBar1)})
+        m_divider->follow(paneControl, 0, -1);
+    m_divider->follow(m_cmdGo, 1, 0);
+    for (QWidget* sideControl : {static_cast<QWidget*>(m_frame2), static_cast<QWidget*>(m_command5),
+                                 static_cast<QWidget*>(m_lstView), static_cast<QWidget*>(m_vbButton1)})
+        m_divider->follow(sideControl, 1, 1);
+    m_divider->follow(m_command2, 1, 0.5);
+    m_divider->follow(m_command3, 0.5, 0.5);
+    m_divider->restore();
+    m_divider->makeRoomForResults(m_table, m_lstView, ProxyTableModel::SpeedColumn);
 }
 
 void frmMain::createMenus()

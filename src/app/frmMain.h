@@ -11,6 +11,7 @@
 class ActivityLog;
 class AppContext;
 class LoginOptions;
+class ProxySideDivider;
 class QtPaneBrowser;
 class QtSystemProxy;
 class QtWindowLoop;
@@ -62,6 +63,7 @@ public:
     ActivityLog* log() const { return m_log; }
     StatusBar* statusBar() const { return m_statusBar; }
     ProxyListView* lstView() const { return m_lstView; }
+    ProxySideDivider* divider() const { return m_divider; }
     QMenu* mnuFile() const { return m_mnuFile; }
     QMenu* mnuOptions() const { return m_mnuOptions; }
     QMenu* mnuListview() const { return m_mnuListview; }
@@ -147,6 +149,7 @@ private:
 
     void createControls();
     void createProxySide(QWidget* area);
+    void createDivider(QWidget* area);
     void createBrowserPane(QWidget* area);
     void createMenus();
     void addImportItems();
@@ -231,6 +234,7 @@ private:
 
     // The health check.
     ProxyTableModel* m_table = nullptr;
+    ProxySideDivider* m_divider = nullptr;
     std::unique_ptr<veltrane::window::HealthCommands> m_health; // before the logic it switches through goes
     QLabel* m_checkPanel = nullptr;
     QAction* m_mnuUseFastest = nullptr;

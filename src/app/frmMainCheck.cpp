@@ -108,15 +108,15 @@ void frmMain::connectChecking()
     connect(minutes, &QTimer::timeout, m_lstView->viewport(), qOverload<>(&QWidget::update));
     minutes->start(60000);
 
-    // A click on a header sorts the view by that column; a second click turns the order round.
+    // A click on a header sorts the view by that column; a second click turns the order round. The
+    // order is the table's: the header has turned its own indicator round by the time it tells.
     QHeaderView* header = m_lstView->header();
     header->setSectionsClickable(true);
     connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
-        const Qt::SortOrder order = header->isSortIndicatorShown() &&
-                                            header->sortIndicatorSection() == column &&
-                                            header->sortIndicatorOrder() == Qt::AscendingOrder
-                                        ? Qt::DescendingOrder
-                                        : Qt::AscendingOrder;
+        const Qt::SortOrder order =
+            m_table->sortColumn() == column && m_table->sortOrder() == Qt::AscendingOrder
+                ? Qt::DescendingOrder
+                : Qt::AscendingOrder;
         header->setSortIndicatorShown(true);
         header->setSortIndicator(column, order);
         m_table->sort(column, order);

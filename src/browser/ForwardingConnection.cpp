@@ -12,6 +12,11 @@
 #include <limits>
 #include <sstream>
 
+#ifdef __linux__
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#endif
+
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
@@ -21,6 +26,19 @@ using boost::system::error_code;
 namespace {
 
 constexpr std::string_view TunnelOpened = "HTTP/1.1 200 Connection established\r\n\r\n";
+
+// What a socket holds that its peer has not yet acknowledged; 0 once all is out (or closed).
+int unsentBytes(tcp::socket& socket)
+{
+    int unsent = 0;
+#ifdef __linux__
+    if (!socket.is_open() || ::ioctl(socket.native_handle(), SIOCOUTQ, &unsent) != 0)
+        return 0;
+#else
+    (void)socket;
+#endif
+    return unsent;
+}
 
 bool isParseError(const error_code& ec)
 {
@@ -47,6 +65,15 @@ bool isThisPoint(const tcp::endpoint& endpoint, unsigned short ownPort)
     return address.is_loopback() || address.is_unspecified();
 }
 
+// "localhost." is the name "localhost" written as absolute: the same host (the resolver would
+// otherwise ask the name servers for it, and a literal address with the dot would not resolve).
+std::string absoluteFormDropped(std::string host)
+{
+    if (host.ends_with('.'))
+        host.pop_back();
+    return host;
+}
+
 long long seconds(std::chrono::milliseconds duration)
 {
     return std::chrono::duration_cast<std::chrono::seconds>(duration).count();
@@ -56,7 +83,7 @@ long long seconds(std::chrono::milliseconds duration)
 
 ForwardingConnection::ForwardingConnection(ForwardingHub& hub, tcp::socket client)
     : m_hub(hub), m_client(std::move(client)), m_upstream(hub.context()), m_resolver(hub.context()),
-      m_deadline(hub.context()), m_retireTimer(hub.context()), m_quietTimer(hub.context()),
+      m_deadline(hub.context()), m_retireTimer(hub.context()), m_flushTimer(hub.context()),
       m_clientBuffer(hub.limits().maxRequestHead + hub.limits().chunk),
       m_upstreamBuffer(hub.limits().maxResponseHead + hub.limits().chunk)
 {
@@ -140,7 +167,7 @@ void ForwardingConnection::route()
     watchClientLeaving();
     if (!m_proxy && veltrane::IsNeverResolvedName(m_target->host))
         return failNextHop(asio::error::host_not_found);
-    const std::string host = m_proxy ? m_proxy->host : m_target->host;
+    const std::string host = m_proxy ? m_proxy->host : absoluteFormDropped(m_target->host);
     const int port = m_proxy ? m_proxy->port : m_target->port;
     m_resolver.async_resolve(host, std::to_string(port), tcp::resolver::numeric_service,
                              [self = shared_from_this(), attempt = m_attempt](
@@ -258,7 +285,7 @@ void ForwardingConnection::sendRequest()
         ForwardingHeads::ForUpstreamProxy(head);
     else
         ForwardingHeads::ForOrigin(head, *m_target);
-    noteTraffic(false);
+    noteTraffic();
     setDeadline(m_hub.limits().inactivity);
     m_requestWriter.emplace(head);
     writeHeadOf(m_upstream, *m_requestWriter, &ForwardingConnection::relayRequestBody);
@@ -293,10 +320,11 @@ void ForwardingConnection::responseHeadRead(const error_code& ec)
         if (status == 101)
             return answerAndClose(
                 ForwardingHeads::OwnAnswer(502, "Bad Gateway", "The site switched protocols."));
-        // An interim answer (100 Continue, 103 Early Hints) goes on as its status line; the final
-        // answer follows.
-        return writeToClient("HTTP/1.1 " + std::to_string(status) + " " +
-                                 std::string(m_response->get().reason()) + "\r\n\r\n",
+        // An interim answer (100 Continue, 103 Early Hints) goes on with its fields, to a client
+        // that knows them (HTTP/1.0 has none); the final answer follows.
+        if (m_request->get().version() < 11)
+            return readResponseHead();
+        return writeToClient(ForwardingHeads::InterimForClient(m_response->get()),
                              &ForwardingConnection::readResponseHead);
     }
     reportReached();
@@ -317,8 +345,8 @@ void ForwardingConnection::writeToClient(std::string text, void (ForwardingConne
 void ForwardingConnection::answerFinally()
 {
     auto& head = m_response->get();
-    ForwardingHeads::ForClient(head);
-    noteTraffic(true);
+    ForwardingHeads::ForClient(head, m_request->get().version());
+    noteTraffic();
     m_responseWriter.emplace(head);
     writeHeadOf(m_client, *m_responseWriter, &ForwardingConnection::relayResponseBody);
 }
@@ -336,8 +364,14 @@ void ForwardingConnection::writeHeadOf(tcp::socket& to, Writer& writer, void (Fo
 bool ForwardingConnection::bodyStepWent(const error_code& ec)
 {
     // A body of buffers ends each chunk's read or write with need_buffer: no failure. A failure
-    // cuts the message short, and the other side sees it end early.
-    return stepWent(Stage::Exchange, ec == http::error::need_buffer ? error_code() : ec);
+    // cuts the message short, and the other side is told so.
+    if (m_stage != Stage::Exchange)
+        return false;
+    if (ec && ec != http::error::need_buffer) {
+        cutShort();
+        return false;
+    }
+    return true;
 }
 
 bool ForwardingConnection::stepWent(Stage stage, const error_code& ec)
@@ -377,18 +411,21 @@ void ForwardingConnection::relayBody(tcp::socket& from, beast::flat_buffer& buff
         chunk.resize(m_hub.limits().chunk); // only a message with a body needs one
     body.data = chunk.data();
     body.size = chunk.size();
-    http::async_read(from, buffer, *parser,
-                     [self = shared_from_this(), parser, &from, &buffer, &chunk, &to, &writer,
-                      fromUpstream](const error_code& ec, std::size_t) {
-                         if (!self->bodyStepWent(ec))
-                             return;
-                         auto& read = parser->get().body();
-                         read.size = chunk.size() - read.size;
-                         read.data = chunk.data();
-                         read.more = !parser->is_done();
-                         self->noteTraffic(fromUpstream);
-                         self->writeBody(from, buffer, parser, chunk, to, writer, fromUpstream);
-                     });
+    // One read's worth at a time: what has arrived goes on at once (an event stream, a trickling
+    // upload), not when the chunk is full.
+    http::async_read_some(from, buffer, *parser,
+                          [self = shared_from_this(), parser, &from, &buffer, &chunk, &to, &writer,
+                           fromUpstream](const error_code& ec, std::size_t) {
+                              if (!self->bodyStepWent(ec))
+                                  return; // a reset, or a close within the body
+                              auto& read = parser->get().body();
+                              read.size = chunk.size() - read.size;
+                              // No buffer when nothing came: an empty one would end a chunked body.
+                              read.data = read.size > 0 ? chunk.data() : nullptr;
+                              read.more = !parser->is_done();
+                              self->noteTraffic();
+                              self->writeBody(from, buffer, parser, chunk, to, writer, fromUpstream);
+                          });
 }
 
 template <class Parser, class Writer>
@@ -448,13 +485,11 @@ void ForwardingConnection::confirmTunnel()
 void ForwardingConnection::openTunnel()
 {
     setDeadline(m_hub.limits().inactivity);
-    noteTraffic(true);
+    noteTraffic();
     m_openDirections = 2;
     // What came along with the heads goes first.
     pumpWrite(false);
     pumpWrite(true);
-    if (m_retiring)
-        checkQuiet();
 }
 
 void ForwardingConnection::pump(bool fromUpstream)
@@ -477,7 +512,7 @@ void ForwardingConnection::pump(bool fromUpstream)
                              if (ec)
                                  return self->closeNow();
                              (fromUpstream ? self->m_upstreamBuffer : self->m_clientBuffer).commit(n);
-                             self->noteTraffic(fromUpstream);
+                             self->noteTraffic();
                              self->pumpWrite(fromUpstream);
                          });
 }
@@ -514,35 +549,18 @@ void ForwardingConnection::retire()
         m_upstream.close(ignored);
         return route();
     }
+    case Stage::Tunnel:
+        // A tunnel carries whatever the engine sends next, and the engine cannot tell: it goes
+        // with the switch, and the engine opens a new one on the new route.
+        return closeNow();
     case Stage::Exchange:
         m_retiring = true;
-        m_retireTimer.expires_after(m_hub.limits().messageGrace);
-        break;
-    case Stage::Tunnel:
-        m_retiring = true;
-        m_retireTimer.expires_after(m_hub.limits().tunnelGrace);
-        checkQuiet();
         break;
     }
+    m_retireTimer.expires_after(m_hub.limits().messageGrace);
     m_retireTimer.async_wait([self = shared_from_this()](const error_code& ec) {
-        if (!ec)
-            self->closeNow();
-    });
-}
-
-void ForwardingConnection::checkQuiet()
-{
-    if (m_stage != Stage::Tunnel)
-        return;
-    // A tunnel whose last word was the site's has had its answer; one whose last word was the
-    // engine's may still be waiting for it, until the grace time.
-    const std::chrono::milliseconds silence = silenceSoFar();
-    if (m_upstreamSpokeLast && silence >= m_hub.limits().quiet)
-        return closeNow();
-    m_quietTimer.expires_after(m_upstreamSpokeLast ? m_hub.limits().quiet - silence : m_hub.limits().quiet);
-    m_quietTimer.async_wait([self = shared_from_this()](const error_code& ec) {
-        if (!ec)
-            self->checkQuiet();
+        if (!ec && self->m_stage == Stage::Exchange)
+            self->cutShort(); // still not through: the engine must not take it for whole
     });
 }
 
@@ -567,17 +585,17 @@ void ForwardingConnection::deadlinePassed()
         const std::chrono::milliseconds silence = silenceSoFar();
         if (silence < m_hub.limits().inactivity)
             return setDeadline(m_hub.limits().inactivity - silence);
-        return closeNow();
+        // A message cut here is not whole, and its side must know.
+        return m_stage == Stage::Exchange ? cutShort() : closeNow();
     }
     default:
         return closeNow(); // a silent or slow client, or one that does not take its last answer
     }
 }
 
-void ForwardingConnection::noteTraffic(bool fromUpstream)
+void ForwardingConnection::noteTraffic()
 {
     m_lastTraffic = Clock::now();
-    m_upstreamSpokeLast = fromUpstream;
 }
 
 std::chrono::milliseconds ForwardingConnection::silenceSoFar() const
@@ -609,7 +627,6 @@ void ForwardingConnection::closeGracefully()
     error_code ignored;
     m_upstream.close(ignored);
     m_retireTimer.cancel();
-    m_quietTimer.cancel();
     setDeadline(m_hub.limits().linger);
     // Closing with unread bytes would reset the connection and could lose the answer's end.
     m_client.shutdown(tcp::socket::shutdown_send, ignored);
@@ -638,7 +655,36 @@ void ForwardingConnection::closeNow()
     m_resolver.cancel();
     m_deadline.cancel();
     m_retireTimer.cancel();
-    m_quietTimer.cancel();
+    m_flushTimer.cancel();
+    if (m_abortive) {
+        // A reset, not an end: the other side must not take what it got for the whole message.
+        const asio::socket_base::linger none(true, 0);
+        m_client.set_option(none, ignored);
+        m_upstream.set_option(none, ignored);
+    }
     m_upstream.close(ignored);
     m_client.close(ignored);
+}
+
+void ForwardingConnection::cutShort()
+{
+    // What each side has been sent is still let out first (a reset drops what is unsent), within
+    // the time a closing connection has.
+    m_stage = Stage::Closing;
+    m_abortive = true;
+    m_resolver.cancel();
+    m_retireTimer.cancel();
+    setDeadline(m_hub.limits().linger);
+    awaitSent();
+}
+
+void ForwardingConnection::awaitSent()
+{
+    if (unsentBytes(m_client) == 0 && unsentBytes(m_upstream) == 0)
+        return closeNow();
+    m_flushTimer.expires_after(std::chrono::milliseconds(10));
+    m_flushTimer.async_wait([self = shared_from_this()](const error_code& ec) {
+        if (!ec && self->m_stage == Stage::Closing)
+            self->awaitSent();
+    });
 }

@@ -27,8 +27,10 @@ class ForwardingHub;
 // one request head (framed by Beast's parser, within the head's limits), takes the route of that
 // moment, and then either forwards that one request and its answer, framed both ways, closing
 // the connection after the answer, or opens a tunnel (CONNECT) that lives until either side ends
-// it, a time limit passes or a switch retires it. Each direction has at most one chunk in flight:
-// a side is not read while the other has not taken what came before.
+// it, a time limit passes or a switch closes it. Each direction has at most one chunk in flight:
+// a side is not read while the other has not taken what came before, and what is read goes on at
+// once. A message cut short on one side (a reset, a close within the body, a time limit) resets
+// the other side's connection once what came before is out, so that it never looks whole.
 class ForwardingConnection final : public std::enable_shared_from_this<ForwardingConnection>
 {
 public:
@@ -36,8 +38,8 @@ public:
     ~ForwardingConnection();
 
     void start();
-    // After a switch: a connection routed the old way finishes its message or quiet tunnel, within
-    // the limits' grace times; one still connecting takes the new route instead.
+    // After a switch: a connection routed the old way finishes its message within the limits'
+    // grace time; a tunnel closes at once; one still connecting takes the new route instead.
     void retire();
     // Ends everything at once (the point stops).
     void abort();
@@ -98,11 +100,10 @@ private:
     void openTunnel();
     void pump(bool fromUpstream);
     void pumpWrite(bool fromUpstream);
-    void checkQuiet();
     // Time limits and the end.
     void setDeadline(std::chrono::milliseconds after);
     void deadlinePassed();
-    void noteTraffic(bool fromUpstream);
+    void noteTraffic();
     std::chrono::milliseconds silenceSoFar() const;
     // Words of the point's own to the engine (an interim answer, a tunnel's confirmation); then the
     // next step if the connection is still at the stage it was in.
@@ -115,6 +116,10 @@ private:
     void closeGracefully();
     void drainClient();
     void closeNow();
+    // The message in flight cannot be completed: both connections are reset once what each has
+    // been sent is out.
+    void cutShort();
+    void awaitSent();
 
     ForwardingHub& m_hub;
     boost::asio::ip::tcp::socket m_client;
@@ -122,7 +127,7 @@ private:
     boost::asio::ip::tcp::resolver m_resolver;
     boost::asio::steady_timer m_deadline;
     boost::asio::steady_timer m_retireTimer;
-    boost::asio::steady_timer m_quietTimer;
+    boost::asio::steady_timer m_flushTimer;
     boost::beast::flat_buffer m_clientBuffer;
     boost::beast::flat_buffer m_upstreamBuffer;
     std::shared_ptr<RequestParser> m_request;
@@ -141,7 +146,7 @@ private:
     bool m_retiring = false;
     bool m_timedOut = false;
     bool m_watchingClient = false;
-    bool m_upstreamSpokeLast = true;
+    bool m_abortive = false;
     int m_openDirections = 0;
     Clock::time_point m_lastTraffic = Clock::now();
 };

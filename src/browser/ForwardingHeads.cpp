@@ -4,7 +4,9 @@
 #include "proxy/AsciiText.h"
 
 #include <boost/beast/http/rfc7230.hpp>
+#include <boost/beast/http/write.hpp>
 
+#include <sstream>
 #include <vector>
 
 namespace ForwardingHeads {
@@ -28,8 +30,9 @@ template <bool isRequest> void dropHopByHop(http::header<isRequest>& head)
             field != http::field::host)
             head.erase(name);
     }
-    for (const http::field field : {http::field::connection, http::field::keep_alive,
-                                    http::field::proxy_connection, http::field::upgrade})
+    for (const http::field field :
+         {http::field::connection, http::field::keep_alive, http::field::proxy_connection,
+          http::field::upgrade, http::field::te, http::field::trailer})
         head.erase(field);
 }
 
@@ -89,11 +92,22 @@ void ForOrigin(RequestHeader& head, const veltrane::ProxyRequestHead& target)
     head.set(http::field::connection, "close");
 }
 
-void ForClient(ResponseHeader& head)
+void ForClient(ResponseHeader& head, unsigned clientVersion)
 {
     dropHopByHop(head);
+    if (clientVersion < 11)
+        head.erase(http::field::transfer_encoding); // the body goes on unchunked, the close ends it
     head.set(http::field::connection, "close");
     head.set(http::field::proxy_connection, "close");
+}
+
+std::string InterimForClient(ResponseHeader& head)
+{
+    dropHopByHop(head);
+    head.version(11);
+    std::ostringstream text;
+    text << head;
+    return text.str();
 }
 
 std::string OwnAnswer(int status, std::string_view reason, std::string_view why)

@@ -18,3 +18,13 @@ void ForwardingHub::report(const Outcome& outcome) const
     if (m_outcomeHandler)
         m_outcomeHandler(outcome);
 }
+
+bool ForwardingHub::takePlace()
+{
+    std::size_t taken = m_places.load();
+    do {
+        if (taken >= m_limits.maxConnections)
+            return false;
+    } while (!m_places.compare_exchange_weak(taken, taken + 1));
+    return true;
+}

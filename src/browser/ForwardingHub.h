@@ -53,9 +53,18 @@ public:
     std::uint64_t generation() const { return route().generation; }
     void setUpstream(std::optional<veltrane::ProxyEndpoint> upstream);
 
-    // On the point's thread.
+    // Thread-safe: a place among the limit's connections, taken at the door before the connection
+    // reaches the point's thread, and given back when it ends; false when all are taken.
+    bool takePlace();
+    void givePlace() { --m_places; }
+
+    // On the point's thread. A connection that leaves gives its place back.
     void enter(ForwardingConnection* connection) { m_connections.insert(connection); }
-    void leave(ForwardingConnection* connection) { m_connections.erase(connection); }
+    void leave(ForwardingConnection* connection)
+    {
+        m_connections.erase(connection);
+        givePlace();
+    }
     const std::unordered_set<ForwardingConnection*>& connections() const { return m_connections; }
     void setOutcomeHandler(OutcomeHandler handler) { m_outcomeHandler = std::move(handler); }
     void report(const Outcome& outcome) const;
@@ -64,6 +73,7 @@ private:
     const ForwardingLimits m_limits;
     std::unordered_set<ForwardingConnection*> m_connections; // outlives the context's handlers
     boost::asio::io_context m_context;
+    std::atomic<std::size_t> m_places = 0;
     std::atomic<unsigned short> m_port = 0; // set on the application's thread, read on the point's
     OutcomeHandler m_outcomeHandler;
     mutable std::mutex m_routeMutex;

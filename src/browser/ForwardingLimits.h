@@ -20,8 +20,7 @@ struct ForwardingLimits
     Duration head{10'000};         // from a request's first byte to the end of its head
     Duration connect{10'000};      // name lookup and connection to the next hop
     Duration inactivity{120'000};  // a message or tunnel with no byte either way
-    Duration quiet{200};           // after a switch: a tunnel silent this long since its answer closes
-    Duration tunnelGrace{2'000};   // after a switch: a tunnel closes by then, busy or not
     Duration messageGrace{10'000}; // after a switch: a plain message in flight may finish until then
-    Duration linger{2'000};        // reading what a client still sends once its answer is complete
+    Duration linger{2'000};        // reading what a client still sends once its answer is complete,
+                                   // or letting out what a connection cut short was sent
 };

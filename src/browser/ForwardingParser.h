@@ -12,7 +12,9 @@
 
 // Beast's parser for a message whose body is relayed a chunk at a time, refusing a field too long
 // for Beast's own field store (which would throw from inside the read, past every handler) as a
-// head over its limit.
+// head over its limit. A message framed by more than one Transfer-Encoding or Content-Length line,
+// or a Content-Length list ("3, 3"), is refused: Beast reads such a head its own way, and the head
+// written on from its fields could be framed otherwise, leaving the next hop a body out of step.
 template <bool isRequest>
 class ForwardingParser final : public boost::beast::http::parser<isRequest, boost::beast::http::buffer_body>
 {
@@ -33,7 +35,23 @@ private:
             ec = boost::beast::http::error::header_limit;
             return;
         }
+        if (!this->is_header_done() && !isSingleFraming(name, value)) {
+            ec = name == boost::beast::http::field::content_length
+                     ? boost::beast::http::error::bad_content_length
+                     : boost::beast::http::error::bad_transfer_encoding;
+            return;
+        }
         ec = {};
         this->get().insert(name, nameText, value);
+    }
+
+    bool isSingleFraming(boost::beast::http::field name, boost::beast::string_view value) const
+    {
+        using boost::beast::http::field;
+        if (name != field::content_length && name != field::transfer_encoding)
+            return true;
+        if (this->get().count(name) > 0)
+            return false;
+        return name != field::content_length || value.find(',') == boost::beast::string_view::npos;
     }
 };

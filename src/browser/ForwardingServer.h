@@ -3,18 +3,18 @@
 // Boost 1.74's Asio needs this before it under C++20 with GCC 12.
 #include <utility>
 
+#include "browser/ForwardingGate.h"
 #include "browser/ForwardingHub.h"
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
 
 #include <optional>
 #include <string>
 #include <thread>
 
-// The forwarding point's listening side on 127.0.0.1, with its own thread running all its
-// connections. It holds the route (an upstream proxy, or none: straight to the sites) and, on a
-// switch, retires every connection that was routed the old way.
+// The forwarding point on 127.0.0.1: its door (ForwardingGate, which lets in only the programs of
+// its own user) and its own thread running all the connections let in. It holds the route (an upstream proxy,
+// or none: straight to the sites) and, on a switch, retires every connection that was routed the old way.
 class ForwardingServer final
 {
 public:
@@ -43,13 +43,11 @@ public:
     ForwardingServer& operator=(const ForwardingServer&) = delete;
 
 private:
-    void accept();
+    // On the gate's thread: within the cap, the connection goes to the point's thread.
     void admit(boost::asio::ip::tcp::socket socket);
-    bool isOwnUser(const boost::asio::ip::tcp::socket& socket) const;
     void retireAll();
 
     ForwardingHub m_hub;
-    boost::asio::ip::tcp::acceptor m_acceptor;
-    boost::asio::steady_timer m_acceptPause;
+    ForwardingGate m_gate;
     std::thread m_thread;
 };

@@ -18,11 +18,12 @@ constexpr std::array<std::pair<CheckOutcome, std::string_view>, 7> OutcomeNames{
     {CheckOutcome::HttpsRefused, "https-refused"},
 }};
 
-constexpr std::array<std::pair<Anonymity, std::string_view>, 4> AnonymityNames{{
+constexpr std::array<std::pair<Anonymity, std::string_view>, 5> AnonymityNames{{
     {Anonymity::Unknown, "unknown"},
     {Anonymity::Transparent, "transparent"},
     {Anonymity::Anonymous, "anonymous"},
     {Anonymity::Elite, "elite"},
+    {Anonymity::Unverified, "unverified"},
 }};
 
 template <typename Table, typename Value> std::string_view nameIn(const Table& table, Value value)

@@ -9,13 +9,15 @@ namespace veltrane {
 
 // How an entry's check ended: working, or the first stage that failed.
 enum class CheckOutcome {
-    Working,        // the page came through with its text, and CONNECT to port 443 was accepted
+    Working,        // the page came through with its text, a TLS server answered through CONNECT to port
+                    // 443, and with a judge, the judge echoed this check's marker through the proxy
     Refused,        // the connection was refused (or the entry names no address to connect to)
     ConnectTimeout, // no connection within the timeout
     ReadTimeout,    // connected, but the answer did not come (or did not end) within the timeout
-    WrongAnswer,    // an answer without the expected text, not HTTP, cut short or too big
+    WrongAnswer,    // an answer without the expected text (or the judge's marker), not HTTP, cut short or too
+                    // big
     ProxyError,     // the proxy answered with an error status (407, 502, ...)
-    HttpsRefused,   // the page came through, but CONNECT to port 443 did not
+    HttpsRefused,   // the page came through, but no TLS server answered through CONNECT to port 443
 };
 
 enum class Anonymity {
@@ -23,11 +25,12 @@ enum class Anonymity {
     Transparent, // the judge saw the user's own address
     Anonymous,   // the judge saw proxy headers (Via, X-Forwarded-For, ...) but not the user's address
     Elite,       // the judge saw neither
+    Unverified,  // an answer came back through the proxy, but not with this check's marker: not the judge's
 };
 
 struct CheckResult
 {
-    std::string entry; // "address:port" as in the list
+    std::string entry; // "address:port", in the one spelling of CheckKey
     CheckOutcome outcome = CheckOutcome::Refused;
     int status = 0;                  // the proxy's status when outcome is ProxyError or HttpsRefused with one
     std::string detail;              // a short reason for a failure, for people

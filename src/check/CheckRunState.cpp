@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <stdexcept>
 
 #include "check/EntryCheck.h"
@@ -114,6 +115,19 @@ void CheckRunState::startMore()
         std::make_shared<EntryCheck>(*this, index, m_entries[index])->start();
     }
     finishIfDone();
+}
+
+std::string CheckRunState::newMarker()
+{
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string marker;
+    for (int word = 0; word < 4; ++word) {
+        const auto bits = static_cast<std::uint32_t>(m_entropy());
+        for (int shift = 28; shift >= 0; shift -= 4) {
+            marker += Digits[(bits >> shift) & 0xf];
+        }
+    }
+    return marker;
 }
 
 void CheckRunState::socketOpened()

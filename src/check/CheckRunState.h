@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <random>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -33,6 +34,10 @@ public:
     const std::optional<CheckUrl>& judgeUrl() const { return m_judgeUrl; }
     const std::string& ownAddress() const { return m_summary.ownAddress; }
     bool cancelled() const { return m_summary.cancelled; }
+    // A fresh marker for one request to the judge: unguessable, so no proxy can echo it unasked.
+    std::string newMarker();
+    // Bytes that must differ from check to check but need not be secret (a TLS hello's).
+    std::mt19937_64& scramble() { return m_scramble; }
     void socketOpened();
     void socketClosed();
     void enter(EntryCheck* check) { m_live.insert(check); }
@@ -56,6 +61,8 @@ private:
     std::size_t m_next = 0;    // the next entry to start
     std::size_t m_running = 0; // entries started and not ended: each holds at most one socket
     CheckRunSummary m_summary;
+    std::random_device m_entropy;
+    std::mt19937_64 m_scramble{m_entropy()};
 };
 
 } // namespace veltrane

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "check/CheckRunState.h"
+#include "check/TlsHello.h"
 #include "proxy/system/ProxyEndpoint.h"
 
 namespace veltrane {
@@ -72,17 +73,23 @@ void EntryCheck::askJudgeDirectly(const tcp::endpoint& judge, JudgeCallback done
             return;
         }
         const CheckUrl& url = *self->m_state.judgeUrl();
-        self->exchange(self->get(url.target, url.hostHeader()),
-                       [self, done](const error_code& ec, Response& r) {
+        const std::string marker = self->m_state.newMarker();
+        self->exchange(self->judgeRequest(url.target, marker),
+                       [self, done, marker](const error_code& ec, Response& r) {
                            self->closeSocket();
                            if (ec) {
                                done(std::nullopt, "the judge did not answer: " + ec.message());
                                return;
                            }
                            std::optional<JudgeAnswer> answer = JudgeAnswer::parse(r.body());
-                           done(answer, answer ? ""
-                                               : "the judge's answer is not a judge's JSON (status " +
-                                                     std::to_string(r.result_int()) + ")");
+                           if (!answer) {
+                               done(std::nullopt, "the judge's answer is not a judge's JSON (status " +
+                                                      std::to_string(r.result_int()) + ")");
+                           } else if (!answer->echoes(marker)) {
+                               done(std::nullopt, "the judge's answer does not echo the request's marker");
+                           } else {
+                               done(answer, "");
+                           }
                        });
     });
 }
@@ -120,6 +127,17 @@ http::request<http::empty_body> EntryCheck::get(const std::string& target, const
     request.set(http::field::user_agent, NeutralUserAgent);
     request.set(http::field::accept, "*/*");
     request.set(http::field::connection, "close");
+    return request;
+}
+
+// A request to the judge that carries `marker` both in its target and in a header.
+http::request<http::empty_body> EntryCheck::judgeRequest(const std::string& target,
+                                                         const std::string& marker) const
+{
+    const std::string separator = target.find('?') == std::string::npos ? "?" : "&";
+    http::request<http::empty_body> request =
+        get(target + separator + "check=" + marker, m_state.judgeUrl()->hostHeader());
+    request.set(std::string(JudgeAnswer::MarkerHeader), marker);
     return request;
 }
 
@@ -174,6 +192,12 @@ void EntryCheck::readAnswer(Answered answered)
                              return;
                          }
                          Response response = ec ? Response() : self->m_parser->release();
+                         // An interim answer (100 Continue, 102, 103) is followed by the real one;
+                         // 101 would switch protocols, which nothing here asked for.
+                         if (!ec && response.result_int() / 100 == 1 && response.result_int() != 101) {
+                             self->readAnswer(answered);
+                             return;
+                         }
                          answered(ec, response);
                      });
 }
@@ -221,27 +245,91 @@ void EntryCheck::checkHttps()
             self->finish(CheckOutcome::HttpsRefused, "CONNECT not sent: " + ec.message());
             return;
         }
-        self->m_headParser.emplace();
-        self->m_headParser->header_limit(HeadLimit);
-        self->m_headParser->skip(true); // a CONNECT answer's head is followed by the tunnel, not a body
-        http::async_read_header(self->m_stream, self->m_buffer, *self->m_headParser,
-                                [self](const error_code& ec, std::size_t) {
-                                    if (self->stopped(ec)) {
-                                        return;
-                                    }
-                                    const int status = ec ? 0 : self->m_headParser->get().result_int();
-                                    if (status / 100 != 2) {
-                                        self->finish(CheckOutcome::HttpsRefused,
-                                                     ec ? "no answer to CONNECT: " + ec.message()
-                                                        : "CONNECT answered " + std::to_string(status),
-                                                     status);
-                                        return;
-                                    }
-                                    self->checkAnonymity();
-                                });
+        self->readConnectAnswer();
     });
 }
 
+void EntryCheck::readConnectAnswer()
+{
+    m_headParser.emplace();
+    m_headParser->header_limit(HeadLimit);
+    m_headParser->skip(true); // a CONNECT answer's head is followed by the tunnel, not a body
+    http::async_read_header(m_stream, m_buffer, *m_headParser,
+                            [self = shared_from_this()](const error_code& ec, std::size_t) {
+                                if (self->stopped(ec)) {
+                                    return;
+                                }
+                                const int status = ec ? 0 : self->m_headParser->get().result_int();
+                                if (status / 100 == 1 && status != 101) {
+                                    self->readConnectAnswer(); // interim, as for any request
+                                    return;
+                                }
+                                if (status / 100 != 2) {
+                                    self->finish(CheckOutcome::HttpsRefused,
+                                                 ec ? "no answer to CONNECT: " + ec.message()
+                                                    : "CONNECT answered " + std::to_string(status),
+                                                 status);
+                                    return;
+                                }
+                                self->sendHello();
+                            });
+}
+
+// A tunnel that leads to a TLS server answers a hello with a TLS record; one that was only said
+// to be open does not.
+void EntryCheck::sendHello()
+{
+    m_hello = TlsHello::clientHello(m_state.checkUrl().host, m_state.scramble());
+    m_stream.expires_after(m_state.options().timeout);
+    asio::async_write(m_stream, asio::buffer(m_hello),
+                      [self = shared_from_this()](const error_code& ec, std::size_t) {
+                          if (self->stopped(ec)) {
+                              return;
+                          }
+                          if (ec) {
+                              self->finish(CheckOutcome::HttpsRefused,
+                                           "the TLS hello could not go through the tunnel: " + ec.message());
+                              return;
+                          }
+                          self->readTlsAnswer();
+                      });
+}
+
+void EntryCheck::readTlsAnswer()
+{
+    // Bytes read with the CONNECT answer's head are the tunnel's first.
+    const std::string_view seen(static_cast<const char*>(m_buffer.data().data()), m_buffer.size());
+    switch (TlsHello::classify(seen)) {
+    case TlsHello::Answer::ServerHello:
+    case TlsHello::Answer::Alert:
+        checkAnonymity();
+        return;
+    case TlsHello::Answer::NotTls:
+        finish(CheckOutcome::HttpsRefused, "the tunnel answered the TLS hello with bytes that are not TLS");
+        return;
+    case TlsHello::Answer::NeedMore:
+        break;
+    }
+    m_stream.async_read_some(m_buffer.prepare(512), [self = shared_from_this()](const error_code& ec,
+                                                                                std::size_t n) {
+        if (self->stopped(ec)) {
+            return;
+        }
+        self->m_buffer.commit(n);
+        if (!ec) {
+            self->readTlsAnswer();
+        } else if (ec == beast::error::timeout) {
+            self->finish(CheckOutcome::HttpsRefused, "no TLS answer through the tunnel within the timeout");
+        } else if (ec == asio::error::eof) {
+            self->finish(CheckOutcome::HttpsRefused, "the tunnel closed without a TLS answer");
+        } else {
+            self->finish(CheckOutcome::HttpsRefused, "the tunnel broke off: " + ec.message());
+        }
+    });
+}
+
+// With a judge, working means the judge saw this check's marker come through the proxy: a proxy
+// that answers with canned pages cannot know it.
 void EntryCheck::checkAnonymity()
 {
     if (!m_state.judgeUrl() || m_state.ownAddress().empty()) {
@@ -250,20 +338,29 @@ void EntryCheck::checkAnonymity()
     }
     connect([self = shared_from_this()](const error_code& ec) {
         if (ec) {
-            self->finish(CheckOutcome::Working);
+            self->failJudge("no connection for the judge's request: " + ec.message());
             return;
         }
-        const CheckUrl& url = *self->m_state.judgeUrl();
-        self->exchange(self->get(url.absolute(), url.hostHeader()),
-                       [self](const error_code& ec, Response& r) {
+        const std::string marker = self->m_state.newMarker();
+        self->exchange(self->judgeRequest(self->m_state.judgeUrl()->absolute(), marker),
+                       [self, marker](const error_code& ec, Response& r) {
                            const std::optional<JudgeAnswer> answer =
                                ec || r.result_int() != 200 ? std::nullopt : JudgeAnswer::parse(r.body());
-                           if (answer) {
-                               self->m_result.anonymity = answer->anonymityFor(self->m_state.ownAddress());
+                           if (!answer || !answer->echoes(marker)) {
+                               self->failJudge("the judge's answer through the proxy lacks this check's "
+                                               "marker: the request was not forwarded");
+                               return;
                            }
+                           self->m_result.anonymity = answer->anonymityFor(self->m_state.ownAddress());
                            self->finish(CheckOutcome::Working);
                        });
     });
+}
+
+void EntryCheck::failJudge(std::string detail)
+{
+    m_result.anonymity = Anonymity::Unverified;
+    finish(CheckOutcome::WrongAnswer, std::move(detail));
 }
 
 void EntryCheck::failConnect(const error_code& ec, CheckOutcome timeoutOutcome)

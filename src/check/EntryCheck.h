@@ -14,8 +14,8 @@ namespace veltrane {
 class CheckRunState;
 
 // The check of one entry, stage after stage on one socket at a time: connect, the page through the
-// proxy, CONNECT to port 443, the judge through the proxy. Also asks the judge directly (no proxy)
-// at the start of a run, to learn the user's own address.
+// proxy, CONNECT to port 443 and a TLS hello through the tunnel, the judge through the proxy. Also asks the
+// judge directly (no proxy) at the start of a run, to learn the user's own address.
 class EntryCheck final : public std::enable_shared_from_this<EntryCheck>
 {
 public:
@@ -42,10 +42,16 @@ private:
     void readFirstByte(Answered answered);
     void readAnswer(Answered answered);
     net::http::request<net::http::empty_body> get(const std::string& target, const std::string& host) const;
+    net::http::request<net::http::empty_body> judgeRequest(const std::string& target,
+                                                           const std::string& marker) const;
 
     void checkPage();
     void checkHttps();
+    void readConnectAnswer();
+    void sendHello();
+    void readTlsAnswer();
     void checkAnonymity();
+    void failJudge(std::string detail);
     void failConnect(const net::error_code& ec, CheckOutcome timeoutOutcome);
     void failAnswer(const net::error_code& ec);
     void finish(CheckOutcome outcome, std::string detail = {}, int status = 0);
@@ -59,6 +65,7 @@ private:
     std::optional<net::http::response_parser<net::http::string_body>> m_parser;
     std::optional<net::http::response_parser<net::http::empty_body>> m_headParser;
     net::http::request<net::http::empty_body> m_request;
+    std::string m_hello;
     net::tcp::endpoint m_endpoint;
     bool m_open = false;
     bool m_ended = false;

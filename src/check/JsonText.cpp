@@ -25,6 +25,10 @@ std::string JsonString(std::string_view text)
         case '\t':
             out += "\\t";
             break;
+        case '<':
+            // A browser that opens the judge's answer never sees a tag in it.
+            out += "\\u003c";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 char escape[8];

@@ -6,7 +6,7 @@
 
 namespace veltrane {
 
-// The text as a JSON string, quotes included; bytes below 0x20, '"' and '\\' escaped. Other bytes
+// The text as a JSON string, quotes included; bytes below 0x20, '"', '\\' and '<' escaped. Other bytes
 // pass as they are (outside texts may not be UTF-8; a reader that needs it can check).
 std::string JsonString(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "check/JudgeAnswer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "check/JsonText.h"
@@ -114,6 +115,12 @@ std::optional<JudgeAnswer> JudgeAnswer::parse(std::string_view json)
             }
             answer.client = std::move(*client);
             haveClient = true;
+        } else if (*key == "target") {
+            std::optional<std::string> target = ReadJsonString(json, at);
+            if (!target) {
+                return std::nullopt;
+            }
+            answer.target = std::move(*target);
         } else if (*key == "headers") {
             auto headers = readHeaders(json, at);
             if (!headers) {
@@ -139,6 +146,20 @@ std::string JudgeAnswer::json(std::string_view method, std::string_view target) 
         out += (i ? ",[" : "[") + JsonString(headers[i].first) + "," + JsonString(headers[i].second) + "]";
     }
     return out + "]}\n";
+}
+
+bool JudgeAnswer::echoes(std::string_view marker) const
+{
+    if (marker.empty()) {
+        return false;
+    }
+    if (target.find(marker) != std::string::npos) {
+        return true;
+    }
+    const std::string wanted = AsciiLowered(MarkerHeader);
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& header) {
+        return AsciiLowered(TrimBlanks(header.first)) == wanted && TrimBlanks(header.second) == marker;
+    });
 }
 
 Anonymity JudgeAnswer::anonymityFor(std::string_view ownAddress) const

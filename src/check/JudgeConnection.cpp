@@ -6,17 +6,12 @@ namespace veltrane {
 
 using namespace net;
 
-JudgeConnection::JudgeConnection(tcp::socket socket, const JudgeLimits& limits, std::function<void()> closed)
-    : m_stream(std::move(socket)), m_closed(std::move(closed))
+JudgeConnection::JudgeConnection(tcp::socket socket, std::string client, const JudgeLimits& limits,
+                                 std::function<void()> closed)
+    : m_stream(std::move(socket)), m_client(std::move(client)), m_closed(std::move(closed))
 {
     m_parser.header_limit(static_cast<std::uint32_t>(limits.headLimit));
     m_stream.expires_after(limits.perConnection);
-    error_code ec;
-    asio::ip::address address = m_stream.socket().remote_endpoint(ec).address();
-    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
-        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
-    }
-    m_client = ec ? std::string() : address.to_string();
 }
 
 JudgeConnection::~JudgeConnection()
@@ -60,6 +55,7 @@ void JudgeConnection::answer(http::status status, std::string body, const char* 
     m_response = http::response<http::string_body>{status, 11};
     m_response.set(http::field::content_type, type);
     m_response.set(http::field::cache_control, "no-store");
+    m_response.set("X-Content-Type-Options", "nosniff");
     m_response.set(http::field::connection, "close");
     m_response.body() = std::move(body);
     m_response.prepare_payload();

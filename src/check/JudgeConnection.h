@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "check/AsioHeaders.h"
 #include "check/JudgeServer.h"
@@ -12,7 +13,8 @@ namespace veltrane {
 class JudgeConnection final : public std::enable_shared_from_this<JudgeConnection>
 {
 public:
-    JudgeConnection(net::tcp::socket socket, const JudgeLimits& limits, std::function<void()> closed);
+    JudgeConnection(net::tcp::socket socket, std::string client, const JudgeLimits& limits,
+                    std::function<void()> closed);
     ~JudgeConnection();
     JudgeConnection(const JudgeConnection&) = delete;
     JudgeConnection& operator=(const JudgeConnection&) = delete;

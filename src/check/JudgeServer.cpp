@@ -1,19 +1,55 @@
 #include "check/JudgeServer.h"
 
+#include <cerrno>
 #include <csignal>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "check/AsioHeaders.h"
 #include "check/JudgeConnection.h"
+#include "check/ProxyChecker.h"
 
 namespace veltrane {
 
 using namespace net;
 
+namespace {
+
+// Out of descriptors (or memory for a socket): accepting again at once would spin on the
+// processor until a client leaves, so the judge pauses first.
+bool shortOfResources(const error_code& ec)
+{
+#ifndef _WIN32
+    if (ec.value() == ENFILE && ec.category() == boost::system::system_category()) {
+        return true;
+    }
+#endif
+    return ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
+           ec == asio::error::no_memory;
+}
+
+constexpr std::chrono::milliseconds ResourcePause{100};
+
+std::string addressOf(const tcp::socket& socket)
+{
+    error_code ec;
+    asio::ip::address address = socket.remote_endpoint(ec).address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+    }
+    return ec ? std::string() : address.to_string();
+}
+
+} // namespace
+
 class JudgeServer::Impl
 {
 public:
-    explicit Impl(const JudgeLimits& limits) : limits(limits) {}
+    explicit Impl(const JudgeLimits& wished) : limits(wished)
+    {
+        limits.maxConnections = ProxyChecker::socketCapFor(wished.maxConnections);
+    }
 
     void accept()
     {
@@ -21,16 +57,46 @@ public:
             if (ec == asio::error::operation_aborted || !acceptor.is_open()) {
                 return;
             }
-            if (!ec && open < limits.maxConnections) {
-                ++open;
-                auto connection =
-                    std::make_shared<JudgeConnection>(std::move(socket), limits, [this] { --open; });
-                live.push_back(connection);
-                connection->start();
-                cleanup();
+            if (shortOfResources(ec)) {
+                pause.expires_after(ResourcePause);
+                pause.async_wait([this](const error_code& ec) {
+                    if (!ec) {
+                        accept();
+                    }
+                });
+                return;
+            }
+            if (!ec) {
+                admit(std::move(socket));
             }
             accept();
         });
+    }
+
+    // A connection over either cap is closed at once, unanswered.
+    void admit(tcp::socket socket)
+    {
+        std::string client = addressOf(socket);
+        std::size_t& fromClient = perAddress[client];
+        if (open >= limits.maxConnections || fromClient >= limits.maxPerAddress) {
+            if (fromClient == 0) {
+                perAddress.erase(client);
+            }
+            return;
+        }
+        ++open;
+        ++fromClient;
+        auto connection =
+            std::make_shared<JudgeConnection>(std::move(socket), client, limits, [this, client] {
+                --open;
+                const auto found = perAddress.find(client);
+                if (found != perAddress.end() && --found->second == 0) {
+                    perAddress.erase(found);
+                }
+            });
+        live.push_back(connection);
+        connection->start();
+        cleanup();
     }
 
     // The server keeps only weak hold of its clients: a connection ends when its last handler does.
@@ -45,6 +111,7 @@ public:
     {
         error_code ignored;
         acceptor.close(ignored);
+        pause.cancel();
         if (signals) {
             signals->cancel(ignored);
         }
@@ -57,8 +124,10 @@ public:
 
     JudgeLimits limits;
     std::size_t open = 0; // before io: handlers that io destroys last still count down
+    std::unordered_map<std::string, std::size_t> perAddress;
     asio::io_context io{1};
     tcp::acceptor acceptor{io};
+    asio::steady_timer pause{io};
     std::optional<asio::signal_set> signals;
     std::vector<std::weak_ptr<JudgeConnection>> live;
 };
@@ -109,6 +178,11 @@ unsigned short JudgeServer::port() const
 {
     error_code ec;
     return m_impl->acceptor.local_endpoint(ec).port();
+}
+
+const JudgeLimits& JudgeServer::limits() const
+{
+    return m_impl->limits;
 }
 
 void JudgeServer::run(bool stopOnInterrupt)

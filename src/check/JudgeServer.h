@@ -10,8 +10,9 @@ namespace veltrane {
 
 struct JudgeLimits
 {
-    std::size_t headLimit = 8 * 1024;               // bytes of a request's head; more gets 431 and a close
-    std::size_t maxConnections = 64;                // open at once; more are closed at once
+    std::size_t headLimit = 8 * 1024; // bytes of a request's head; more gets 431 and a close
+    std::size_t maxConnections = 64; // open at once; more are closed at once (lowered to the open-file limit)
+    std::size_t maxPerAddress = 16;  // open at once from one client address: one client cannot take all
     std::chrono::milliseconds perConnection{10000}; // from accept to the answer sent
 };
 
@@ -30,6 +31,8 @@ public:
     // Returns why it cannot, naming the address; nothing when it listens.
     std::optional<std::string> listen(const std::string& addressAndPort);
     unsigned short port() const;
+    // The limits in force: those asked for, the connections lowered to what the process may open.
+    const JudgeLimits& limits() const;
 
     // Serves until stop() (or, with stopOnInterrupt, Ctrl-C); every connection is closed on return.
     void run(bool stopOnInterrupt = false);

@@ -56,7 +56,9 @@ struct CheckRunSummary
 // Checks proxy entries ("address:port") through Boost.Asio on the thread that calls run(): for each
 // entry, a TCP connection (with its own timeout), an absolute-form GET of the check address whose
 // answer must carry the expected text (time and size limits), a CONNECT to the check host's port 443
-// (200 is enough), and with a judge, the anonymity the judge reports. Many entries at once, never more
+// answered 2xx and then a TLS record back for a TLS hello sent through the tunnel, and with a judge,
+// the judge's echo of a fresh marker through the proxy (without it the entry is not working) and the
+// anonymity the judge reports. Many entries at once, never more
 // than the cap of sockets open in all. Nothing of the user's is sent: no cookies, a neutral
 // User-Agent.
 //

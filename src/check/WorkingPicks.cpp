@@ -4,6 +4,9 @@
 #include <limits>
 #include <unordered_set>
 
+#include "proxy/AsciiText.h"
+#include "proxy/system/ProxyEndpoint.h"
+
 namespace veltrane {
 
 std::vector<std::size_t> WorkingPositions(std::size_t count, const ResultAt& resultAt,
@@ -19,8 +22,19 @@ std::vector<std::size_t> WorkingPositions(std::size_t count, const ResultAt& res
     return positions;
 }
 
+std::string CheckKey(std::string_view entry)
+{
+    if (const std::optional<ProxyEndpoint> proxy = ProxyEndpoint::fromProxyText(entry)) {
+        return proxy->text();
+    }
+    return std::string(TrimBlanks(entry));
+}
+
 std::vector<std::string> UniqueEntries(std::vector<std::string> entries)
 {
+    for (std::string& entry : entries) {
+        entry = CheckKey(entry);
+    }
     std::unordered_set<std::string> seen;
     std::erase_if(entries, [&seen](const std::string& entry) { return !seen.insert(entry).second; });
     return entries;

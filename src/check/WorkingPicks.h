@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -32,8 +33,13 @@ using ResultAt = std::function<const CheckResult*(std::size_t position)>;
 std::vector<std::size_t> WorkingPositions(std::size_t count, const ResultAt& resultAt,
                                           const WorkingPickRules& rules, std::int64_t now);
 
-// The entries in their order, each only at its first place: a list may hold an entry twice, and it
-// needs one check.
+// The one spelling of the proxy an entry names ("010.1.2.3:0080 " and "10.1.2.3:80" are one proxy):
+// results are kept and found under it, so one check shows on every spelling. An entry that names
+// no proxy keeps its text, blanks trimmed.
+std::string CheckKey(std::string_view entry);
+
+// The entries' keys in their order, each only at its first place: a list may hold a proxy twice,
+// in one spelling or in several, and it needs one check.
 std::vector<std::string> UniqueEntries(std::vector<std::string> entries);
 
 // The working positions in the order a random pick tries them: a uniform random order, so the first

@@ -7,6 +7,8 @@
 #include <iostream>
 #include <random>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #ifdef _WIN32
 #include <io.h>
@@ -30,6 +32,7 @@ namespace veltrane {
 namespace {
 
 constexpr std::chrono::milliseconds QuickTimeout{5000};
+constexpr std::size_t MostSockets = 1000000;
 
 bool outputIsTerminal(const std::ostream& out)
 {
@@ -86,14 +89,32 @@ void sortForPeople(std::vector<std::pair<std::size_t, CheckResult>>& results)
     });
 }
 
-std::vector<std::string> distinctEntries(const ProxyList& list)
+std::vector<std::string> spellingsOf(const ProxyList& list)
 {
     std::vector<std::string> entries;
     entries.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         entries.push_back(list.proxyText(i));
     }
-    return UniqueEntries(std::move(entries));
+    return entries;
+}
+
+std::vector<std::string> distinctEntries(const ProxyList& list)
+{
+    return UniqueEntries(spellingsOf(list));
+}
+
+// The list's spellings of every proxy, in list order: one check, shown under each.
+std::unordered_map<std::string, std::vector<std::string>> spellingsByKey(const ProxyList& list)
+{
+    std::unordered_map<std::string, std::vector<std::string>> spellings;
+    for (std::string& spelling : spellingsOf(list)) {
+        std::vector<std::string>& known = spellings[CheckKey(spelling)];
+        if (std::find(known.begin(), known.end(), spelling) == known.end()) {
+            known.push_back(std::move(spelling));
+        }
+    }
+    return spellings;
 }
 
 int usage(const std::string& problem, std::ostream& err)
@@ -112,7 +133,7 @@ std::optional<CheckOptions> checkOptionsFrom(const CommandOptions& line, std::os
     std::string problem;
     if (line.value("--check-url") && !line.value("--expect")) {
         problem = "--check-url needs --expect TEXT too: the text that page always carries";
-    } else if (!line.count("--max-sockets", options.maxSockets, problem) ||
+    } else if (!line.count("--max-sockets", options.maxSockets, problem, MostSockets) ||
                !line.seconds("--timeout", options.timeout, problem)) {
     } else if (const std::optional<std::string> bad = ProxyChecker::problemWith(options)) {
         problem = *bad;
@@ -124,28 +145,71 @@ std::optional<CheckOptions> checkOptionsFrom(const CommandOptions& line, std::os
     return options;
 }
 
-std::optional<std::vector<std::string>> entriesOf(const std::filesystem::path& file, std::ostream& err)
+std::optional<ProxyList> listOf(const std::filesystem::path& file, std::ostream& err)
 {
     std::string problem;
-    const std::optional<ProxyList> list = ReadToolList(file, problem);
+    std::optional<ProxyList> list = ReadToolList(file, problem);
     if (!list) {
         usage(problem, err);
-        return std::nullopt;
     }
-    return distinctEntries(*list);
+    return list;
 }
 
-void keepResults(const std::vector<std::pair<std::size_t, CheckResult>>& indexed, std::ostream& err)
+// The entries of the checked list and of Veltrane's own: results of others fade after a while.
+std::unordered_set<std::string> listedKeys(const ProxyList& checked)
+{
+    std::unordered_set<std::string> keys;
+    for (const std::string& entry : distinctEntries(checked)) {
+        keys.insert(entry);
+    }
+    std::string ignored;
+    if (const std::optional<ProxyList> own = ReadToolList(ProgramListFile(RunningProgramFolder()), ignored)) {
+        for (const std::string& entry : distinctEntries(*own)) {
+            keys.insert(entry);
+        }
+    }
+    return keys;
+}
+
+void keepResults(const std::vector<std::pair<std::size_t, CheckResult>>& indexed, const ProxyList& checked,
+                 std::ostream& err)
 {
     std::vector<CheckResult> results;
     for (const auto& [index, r] : indexed) {
         results.push_back(r);
     }
+    const std::unordered_set<std::string> listed = listedKeys(checked);
     const CheckResultsFile file(CheckResultsFile::defaultPath());
-    const AtomicWriteResult written = file.merge(results);
+    const CheckResultsFile::Merged written = file.merge(
+        results, [&listed](const std::string& entry) { return listed.count(entry) > 0; },
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+    if (!written.setAside.empty()) {
+        err << "veltrane-proxy: the kept check results were damaged: " << written.setAside << "\n";
+    }
     if (!written.ok) {
         err << "veltrane-proxy: the results were not kept: " << written.error << "\n";
     }
+}
+
+// Every spelling of a proxy in the list, each with the one result.
+std::vector<std::pair<std::size_t, CheckResult>>
+underEverySpelling(const std::vector<std::pair<std::size_t, CheckResult>>& results, const ProxyList& list)
+{
+    const auto spellings = spellingsByKey(list);
+    std::vector<std::pair<std::size_t, CheckResult>> shown;
+    for (const auto& [index, r] : results) {
+        const auto found = spellings.find(r.entry);
+        if (found == spellings.end()) {
+            shown.emplace_back(index, r);
+            continue;
+        }
+        for (const std::string& spelling : found->second) {
+            shown.emplace_back(index, r);
+            shown.back().second.entry = spelling;
+        }
+    }
+    return shown;
 }
 
 void printSummary(const CheckRunSummary& summary, double seconds, std::ostream& to)
@@ -177,10 +241,11 @@ int RunCheckCommand(const std::vector<std::string>& operands, std::ostream& out,
     }
     const std::filesystem::path file = line.positional().empty() ? ProgramListFile(RunningProgramFolder())
                                                                  : PathFromUtf8(line.positional().front());
-    const std::optional<std::vector<std::string>> entries = entriesOf(file, err);
-    if (!entries) {
+    const std::optional<ProxyList> list = listOf(file, err);
+    if (!list) {
         return 2;
     }
+    const std::vector<std::string> entries = distinctEntries(*list);
     const bool json = line.flag("--json");
     const bool progress = outputIsTerminal(out);
     std::vector<std::pair<std::size_t, CheckResult>> results;
@@ -196,7 +261,7 @@ int RunCheckCommand(const std::vector<std::string>& operands, std::ostream& out,
     }
     const auto started = std::chrono::steady_clock::now();
     ProxyChecker checker(*options);
-    const CheckRunSummary summary = checker.run(*entries, observer);
+    const CheckRunSummary summary = checker.run(entries, observer);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (progress) {
         err << "\r\033[K" << std::flush;
@@ -204,9 +269,10 @@ int RunCheckCommand(const std::vector<std::string>& operands, std::ostream& out,
     if (!summary.judgeProblem.empty()) {
         err << "veltrane-proxy: check: anonymity unknown: " << summary.judgeProblem << "\n";
     }
-    keepResults(results, err);
-    sortForPeople(results);
-    for (const auto& [index, r] : results) {
+    keepResults(results, *list, err);
+    std::vector<std::pair<std::size_t, CheckResult>> shown = underEverySpelling(results, *list);
+    sortForPeople(shown);
+    for (const auto& [index, r] : shown) {
         out << (json ? jsonFor(r) : lineFor(r)) << "\n";
     }
     printSummary(summary, seconds, json ? err : out);
@@ -257,25 +323,31 @@ std::string CheckCommandHelp()
 {
     return "  check [FILE]      check every entry of a list (default: Veltrane's own list):\n"
            "                    connects, fetches the check page through it, tries CONNECT to\n"
-           "                    port 443, and with a judge tells how anonymous it is; prints\n"
-           "                    working entries first, fastest first; status 0 when one works,\n"
-           "                    1 when none does. Options:\n"
+           "                    port 443 and needs a TLS answer to a TLS hello through it, and\n"
+           "                    with a judge tells how anonymous it is; each proxy is checked\n"
+           "                    once, whatever its spellings; prints working entries first,\n"
+           "                    fastest first; status 0 when one works, 1 when none does.\n"
+           "                    Options:\n"
            "      --timeout S        for each connection and each answer (default:\n"
            "                         TimeoutSeconds in [Check] of Veltrane.ini, else 10)\n"
            "      --max-sockets N    open at once (default: MaxSockets in [Check], else 256)\n"
-           "      --judge URL        a judge (veltrane-proxy judge) to tell anonymity\n"
+           "      --judge URL        a judge (veltrane-proxy judge): each request to it carries\n"
+           "                         a fresh marker, and an entry works only when the judge\n"
+           "                         echoes it through the proxy (proof that it forwards);\n"
+           "                         anonymity: transparent, anonymous, elite, or unverified\n"
+           "                         when the answer lacks the marker. Without a judge, the\n"
+           "                         page's text and the TLS answer are all it can prove\n"
            "      --check-url URL --expect TEXT   the page to fetch and the text it must carry\n"
            "                         (default: [Check] in Veltrane.ini, else\n"
            "                         http://example.com/ and \"Example Domain\")\n"
            "      --json             one JSON object per entry, for scripts\n"
-           "  random --working [FILE]\n"
-           "                    pick only among entries that pass a quick check; status 1 and\n"
-           "                    nothing switched when none does\n"
            "  judge --listen ADDRESS:PORT\n"
-           "                    answer every request with the client address and headers it\n"
-           "                    came with, as JSON (a judge for check); nothing is stored.\n"
-           "                    Limits: --max-connections N (64), --head-limit BYTES (8192),\n"
-           "                    --time-limit S (10) for each connection\n";
+           "                    answer every request with the client address, target and headers\n"
+           "                    it came with, as JSON (a judge for check); nothing is stored.\n"
+           "                    Limits: --max-connections N (64, under the open-file limit),\n"
+           "                    --max-per-address N (16 from one client address),\n"
+           "                    --head-limit BYTES (8192, 1024 to 1048576), --time-limit S (10)\n"
+           "                    for each connection\n";
 }
 
 } // namespace veltrane

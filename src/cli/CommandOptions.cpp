@@ -51,7 +51,8 @@ std::optional<std::string> CommandOptions::value(const std::string& name) const
     return found == m_values.end() ? std::nullopt : std::optional(found->second);
 }
 
-bool CommandOptions::count(const std::string& name, std::size_t& into, std::string& problem) const
+bool CommandOptions::count(const std::string& name, std::size_t& into, std::string& problem, std::size_t most,
+                           std::size_t least) const
 {
     const std::optional<std::string> text = value(name);
     if (!text) {
@@ -59,8 +60,9 @@ bool CommandOptions::count(const std::string& name, std::size_t& into, std::stri
     }
     std::size_t n = 0;
     const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
-    if (ec != std::errc() || end != text->data() + text->size() || n == 0) {
-        problem = name + " needs a whole number above zero, not \"" + *text + "\"";
+    if (ec != std::errc() || end != text->data() + text->size() || n < least || n > most) {
+        problem = name + " needs a whole number from " + std::to_string(least) + " to " +
+                  std::to_string(most) + ", not \"" + *text + "\"";
         return false;
     }
     into = n;

@@ -32,8 +32,10 @@ public:
     std::optional<std::string> value(const std::string& name) const;
 
     // The option's value read into `into` when given; false with `problem` set when it is not a
-    // whole number above zero (count) or a number of seconds above zero (seconds).
-    bool count(const std::string& name, std::size_t& into, std::string& problem) const;
+    // whole number from `least` to `most` (count) or a number of seconds above zero, a day at most
+    // (seconds).
+    bool count(const std::string& name, std::size_t& into, std::string& problem, std::size_t most,
+               std::size_t least = 1) const;
     bool seconds(const std::string& name, std::chrono::milliseconds& into, std::string& problem) const;
 
 private:

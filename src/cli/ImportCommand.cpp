@@ -2,6 +2,7 @@
 
 #include "cli/CommandOptions.h"
 #include "cli/CommandText.h"
+#include "cli/InterruptWatch.h"
 #include "cli/ProgramListFile.h"
 #include "import/ImportPlan.h"
 #include "import/SourceScan.h"
@@ -68,6 +69,8 @@ void PrintScan(const ScanResult& scan, const ImportPlan& plan, const std::vector
         << " new\n";
     if (plan.withLogin > 0)
         out << plan.withLogin << " came with a login (user name and password), which is not used\n";
+    if (scan.socks > 0)
+        out << import::SocksNotTakenText(scan.socks) << "\n";
     if (scan.notTakenTotal == 0)
         return;
     out << "Lines not taken: " << scan.notTakenTotal << "\n";
@@ -85,9 +88,14 @@ void PrintScan(const ScanResult& scan, const ImportPlan& plan, const std::vector
         out << "  (" << scan.notTakenTotal - PrintedLines << " more not shown)\n";
 }
 
-// Appends the new entries to the list file's own bytes, in its line ends, and replaces it.
+// Writes in pieces of this size, so that an interrupt stops a long write within a moment.
+constexpr std::size_t WritePiece = std::size_t{1} << 20;
+
+// Appends the new entries to the list file's own bytes, in its line ends, and replaces it. An
+// interrupt during the write stops it; the writer then removes its temporary file, and the list
+// stays as it was.
 AtomicWriteResult Append(const std::filesystem::path& listFile, const std::string& content,
-                         const ImportPlan& plan)
+                         const ImportPlan& plan, const InterruptWatch& interrupt)
 {
     const std::string end = LineEndOf(content);
     std::string added;
@@ -96,7 +104,13 @@ AtomicWriteResult Append(const std::filesystem::path& listFile, const std::strin
     for (const import::FoundProxy& entry : plan.added)
         added += entry.proxyText() + end;
     return ReplaceFileAtomically(listFile, [&](const std::function<bool(std::string_view)>& sink) {
-        return sink(content) && sink(added);
+        for (const std::string_view text : {std::string_view(content), std::string_view(added)}) {
+            for (std::size_t at = 0; at < text.size(); at += WritePiece) {
+                if (interrupt.interrupted() || !sink(text.substr(at, WritePiece)))
+                    return false;
+            }
+        }
+        return !interrupt.interrupted();
     });
 }
 
@@ -105,11 +119,12 @@ AtomicWriteResult Append(const std::filesystem::path& listFile, const std::strin
 std::string ImportCommandHelp()
 {
     return "  import FILE... [--to LIST] [--dry-run]\n"
-           "                    find every proxy (IPv4 address and port) in the files: web\n"
-           "                    pages, CSV, JSON, address:port or address port lines; print\n"
-           "                    what was found and why other lines were not taken; add the\n"
-           "                    new ones to LIST (default: Veltrane's own list, which is\n"
-           "                    refused while Veltrane runs); --dry-run changes nothing\n";
+           "                    find every HTTP proxy (IPv4 address and port) in the files:\n"
+           "                    web pages, CSV, JSON, YAML, XML, address:port or address\n"
+           "                    port lines; print what was found and why other lines were\n"
+           "                    not taken (logins masked); add the new ones to LIST\n"
+           "                    (default: Veltrane's own list, which is refused while\n"
+           "                    Veltrane runs); --dry-run changes nothing\n";
 }
 
 int RunImportCommand(const std::vector<std::string>& operands, std::ostream& out, std::ostream& err)
@@ -174,12 +189,16 @@ int RunImportCommand(const std::vector<std::string>& operands, std::ostream& out
                "window instead (File menu, Import Proxies...), or give another list with --to\n";
         return NothingAdded;
     }
-    const AtomicWriteResult written = Append(listFile, content, plan);
+    // An interrupt held over the write ends the process when the watch ends, with the list whole
+    // (as it was, or with the import): what was said is on its way out before.
+    const InterruptWatch interrupt;
+    const AtomicWriteResult written = Append(listFile, content, plan, interrupt);
     if (!written.ok) {
-        err << "veltrane-proxy: the list was not changed: " << written.error << "\n";
+        err << "veltrane-proxy: the list was not changed: "
+            << (interrupt.interrupted() ? std::string("interrupted") : written.error) << std::endl;
         return NothingAdded;
     }
-    out << "Added " << count << proxies << " to " << Utf8Of(listFile) << "\n";
+    out << "Added " << count << proxies << " to " << Utf8Of(listFile) << std::endl;
     return Added;
 }
 

@@ -13,6 +13,7 @@
 #include "cli/JudgeCommand.h"
 #include "cli/LeftOnRepair.h"
 #include "cli/ProgramListFile.h"
+#include "cli/ProgramNotice.h"
 #include "cli/ToolListFile.h"
 #include "proxy/AsciiText.h"
 #include "proxy/IsValidProxy.h"
@@ -32,6 +33,7 @@ struct CommandLine
     std::string command;
     std::vector<std::string> operands;
     bool help = false;
+    bool version = false;
 };
 
 std::optional<CommandLine> parse(const std::vector<std::string>& arguments, std::ostream& err)
@@ -41,6 +43,8 @@ std::optional<CommandLine> parse(const std::vector<std::string>& arguments, std:
         const std::string& a = arguments[i];
         if (a == "--help" || a == "-h") {
             line.help = true;
+        } else if (a == "--version" && line.command.empty()) {
+            line.version = true;
         } else if (a == "--store" || a.rfind("--store=", 0) == 0) {
             if (a == "--store" && i + 1 == arguments.size()) {
                 err << "veltrane-proxy: --store needs a value: gnome, kde, wininet or memory\n";
@@ -201,7 +205,9 @@ std::string ProxyToolHelp()
     const std::filesystem::path list = ProgramListFile(RunningProgramFolder());
     return "Usage: veltrane-proxy [--store gnome|kde|wininet|memory] COMMAND\n"
            "\n"
-           "Switches the system proxy setting of the current user, as Veltrane does.\n"
+           "Switches the system proxy setting of the current user, as Veltrane does. Only the\n"
+           "system setting changes: a running Veltrane window keeps showing the proxy it set\n"
+           "last.\n"
            "\n"
            "Commands:\n"
            "  set ADDRESS:PORT  use the proxy ADDRESS:PORT (an IPv4 address and a port, checked\n"
@@ -215,6 +221,9 @@ std::string ProxyToolHelp()
            "                    " +
            Utf8Of(list) +
            ")\n"
+           "  random --working [FILE]\n"
+           "                    pick only among entries that pass a quick check (as check\n"
+           "                    does); status 1 and nothing switched when none does\n"
            "  show              print the proxy setting each store holds\n" +
            CheckCommandHelp() + ImportCommandHelp() +
            "\n"
@@ -224,16 +233,32 @@ std::string ProxyToolHelp()
            "                    trying the tool); default: the one Veltrane chooses for this\n"
            "                    desktop\n"
            "  --help            this text\n"
+           "  --version         the version and the licence\n"
            "\n"
-           "Exit status: 0 done; 1 a store refused the change (nothing was switched) or could\n"
-           "not be read, no entry works (check, random --working), the judge cannot listen;\n"
-           "2 a usage error (an unknown command or option, a text that is not a\n"
-           "proxy, a list file that is missing, unreadable or without a valid entry).\n"
-           "import: 0 proxies were added (or would be, with --dry-run); 1 none found, none new,\n"
-           "or the list could not be changed; 2 a usage error or a file that cannot be read.\n"
+           "Exit status:\n"
+           "  0  done; import: proxies were added (or would be, with --dry-run)\n"
+           "  1  a store refused the change (nothing was switched) or could not be read; no\n"
+           "     entry works (check, random --working); the judge cannot listen; import:\n"
+           "     none found, none new, or the list could not be changed\n"
+           "  2  a usage error: an unknown command or option, a text that is not a proxy, a\n"
+           "     list file that is missing, unreadable or without a valid entry; import: a\n"
+           "     file that cannot be read\n"
            "\n"
-           "Only the system setting changes: a running Veltrane window keeps showing the proxy\n"
-           "it set last.\n";
+           "Environment:\n"
+           "  VELTRANE_PROXY_STORE\n"
+           "                    gnome, kde or wininet: the store to change when --store is\n"
+           "                    not given, instead of the one chosen for the desktop\n"
+           "                    (XDG_CURRENT_DESKTOP, XDG_SESSION_DESKTOP); any other value is\n"
+           "                    ignored with a warning\n"
+           "\n"
+           "Examples:\n"
+           "  $ veltrane-proxy set 10.1.2.3:8080\n"
+           "  $ veltrane-proxy check --timeout 5 --json proxies.txt\n"
+           "  $ veltrane-proxy random --working\n"
+           "  $ veltrane-proxy import --dry-run page.html\n"
+           "  $ veltrane-proxy off\n"
+           "\n" +
+           LicenceNotice();
 }
 
 int RunProxyTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
@@ -244,6 +269,10 @@ int RunProxyTool(const std::vector<std::string>& arguments, std::ostream& out, s
     }
     if (line->help) {
         out << ProxyToolHelp();
+        return ToolDone;
+    }
+    if (line->version) {
+        out << VersionText("veltrane-proxy");
         return ToolDone;
     }
     const std::string& command = line->command;

@@ -16,22 +16,29 @@ enum class NotTakenReason : std::uint8_t {
     HostName,          // four numbers that are part of a longer dotted name
     TooManyParts,      // a dotted number with more than four parts
     NoPort,            // an address with no port after it
+    UnnamedColumns,    // a number after the address, but words before it and no header naming a port
     PortNotANumber,    // a port with a sign, a fraction or other text
     PortOutOfRange,    // a port of 0 or above 65535
     AddressOutOfRange, // a part of 0, above 255, or longer than three digits
+    CommentedOut,      // in a line the file's kind comments out
+    SocksProxy,        // a SOCKS proxy: Veltrane switches HTTP proxies
     ColumnHeader,      // the header of a table that names the address and port columns
 };
-inline constexpr std::size_t NotTakenReasonCount = 9;
+inline constexpr std::size_t NotTakenReasonCount = 12;
 
 // The words shown for a reason, in the window and by the tool alike.
 std::string_view ReasonText(NotTakenReason reason);
+
+// The line that names the SOCKS proxies a scan left out: "8 SOCKS proxies not taken: Veltrane
+// switches HTTP proxies". Empty for none.
+std::string SocksNotTakenText(std::uint64_t count);
 
 struct NotTakenLine
 {
     std::uint32_t source = 0;     // which input (0 for the first file or the clipboard)
     std::uint64_t lineNumber = 0; // from 1
     NotTakenReason reason = NotTakenReason::NotAnAddress;
-    std::string text; // the line's beginning as UTF-8, blanks around it trimmed
+    std::string text; // the line's beginning as UTF-8, blanks around it trimmed, logins masked
 };
 
 using ReasonCounts = std::array<std::uint64_t, NotTakenReasonCount>;

@@ -1,5 +1,7 @@
 #include "import/TextExcerpt.h"
 
+#include "import/LoginMask.h"
+
 namespace veltrane::import {
 
 namespace {
@@ -62,8 +64,11 @@ bool IsUtf8(std::string_view text)
     return true;
 }
 
-std::string Excerpt(std::string_view line)
+std::string Excerpt(std::string_view raw)
 {
+    // Masked first: a secret cut by the excerpt's end would show its beginning.
+    const std::string masked = MaskLogins(raw);
+    std::string_view line = masked;
     const auto blank = [](char c) {
         return c == ' ' || c == '\t' || c == '\r' || c == '\n';
     };

@@ -49,31 +49,6 @@ unsigned long long ProcessId()
     return ::GetCurrentProcessId();
 }
 
-// A link (a symbolic link or a junction on the way) is followed to the file it names.
-fs::path FollowLink(const fs::path& path)
-{
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return path;
-    const HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return path;
-    std::wstring buffer(MAX_PATH, L'\0');
-    DWORD length = ::GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length >= buffer.size()) {
-        buffer.resize(length + 1);
-        length = ::GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    }
-    ::CloseHandle(file);
-    if (length == 0 || length >= buffer.size())
-        return path;
-    buffer.resize(length);
-    return fs::path(buffer);
-}
-
 // What the replaced file had: its attributes go over to the new file. ReplaceFileW carries its
 // security over as well.
 struct OldFile
@@ -165,23 +140,6 @@ void SyncFolder(const fs::path&)
 unsigned long long ProcessId()
 {
     return static_cast<unsigned long long>(::getpid());
-}
-
-// Link by link, so that a link whose file is missing (dangling) still names where the file goes: the
-// save creates it there and the link stays a link.
-fs::path FollowLink(const fs::path& path)
-{
-    fs::path current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(current, ec))
-            return current;
-        const fs::path next = fs::read_symlink(current, ec);
-        if (ec)
-            return current;
-        current = next.is_absolute() ? next : current.parent_path() / next;
-    }
-    return path; // a loop of links: the rename below reports it
 }
 
 struct OldFile
@@ -318,7 +276,7 @@ void RemoveStaleTemporaries(const fs::path& folder, const fs::path& target)
 AtomicWriteResult ReplaceFileAtomically(const fs::path& path, const ContentWriter& write)
 {
     AtomicWriteResult result;
-    const fs::path target = FollowLink(path);
+    const fs::path target = native::FollowLinks(path);
     fs::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";

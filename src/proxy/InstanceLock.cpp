@@ -79,6 +79,11 @@ InstanceLock::~InstanceLock()
 
 InstanceLock::Result InstanceLock::tryLock()
 {
+    return lockWithin(std::chrono::milliseconds(200));
+}
+
+InstanceLock::Result InstanceLock::lockWithin(std::chrono::milliseconds patience)
+{
     unlock();
     m_reason.clear();
     std::error_code error;
@@ -96,7 +101,8 @@ InstanceLock::Result InstanceLock::tryLock()
     // A process that only asks whether the lock is held (HeldByAnother) takes it for an instant: a
     // refusal is believed only when it lasts.
     bool taken = LockNow(file, error);
-    for (int attempt = 0; !taken && !error && attempt < 10; ++attempt) {
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    while (!taken && !error && std::chrono::steady_clock::now() < giveUp) {
         PauseBriefly();
         taken = LockNow(file, error);
     }
@@ -140,8 +146,11 @@ bool InstanceLock::HeldByAnother(const std::filesystem::path& lockFile)
 
 std::filesystem::path InstanceLock::For(const std::filesystem::path& listFile)
 {
-    std::filesystem::path lock = listFile;
-    lock.replace_filename("." + listFile.filename().string() + ".lock");
+    // Named after the file the list's writes reach, not after a link to it: every way to the list
+    // asks the one lock its owner holds.
+    const std::filesystem::path real = native::FollowLinks(listFile);
+    std::filesystem::path lock = real;
+    lock.replace_filename("." + real.filename().string() + ".lock");
     return lock;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -28,6 +29,9 @@ public:
     // Creates the lock file's folder when missing, then tries, giving up within a fifth of a second
     // (a lock held only by another's HeldByAnother is free again by then).
     Result tryLock();
+    // The same, waiting up to `patience` for another holder to let go: for a lock that guards a
+    // short write, where waiting is right and giving up is not.
+    Result lockWithin(std::chrono::milliseconds patience);
     void unlock();
     bool held() const { return m_file != native::NoHandle(); }
 
@@ -39,7 +43,8 @@ public:
     // unusable lock file is not held.
     static bool HeldByAnother(const std::filesystem::path& lockFile);
 
-    // The lock file that guards `listFile`: beside it, named after it.
+    // The lock file that guards `listFile`: beside the file it names once links are followed (what a
+    // save replaces), named after that file.
     static std::filesystem::path For(const std::filesystem::path& listFile);
 
 private:

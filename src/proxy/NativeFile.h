@@ -26,6 +26,10 @@ using Handle = HANDLE;
 using Handle = int;
 #endif
 
+// The file a path names once every symbolic link (or, on Windows, reparse point) on its last part is
+// followed; a link whose file is missing still names where that file goes.
+std::filesystem::path FollowLinks(const std::filesystem::path& path);
+
 // The handle of no file.
 Handle NoHandle();
 

@@ -1,14 +1,34 @@
 #include "window/CheckBatches.h"
 
+#include "check/WorkingPicks.h"
 #include "window/WindowLoop.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace veltrane::window {
+namespace {
+
+// What the window's thread takes in one event: the table and the results take it in well under a
+// frame's time.
+constexpr std::size_t LargestBatch = 2000;
+
+} // namespace
 
 CheckBatches::CheckBatches(veltrane::CheckOptions options, std::vector<std::string> entries, WindowLoop& loop)
-    : m_checker(std::move(options)), m_entries(std::move(entries)), m_loop(loop),
+    : CheckBatches(std::move(options), EntrySource(), entries.size(), loop)
+{
+    m_source = [entries = std::move(entries)]() mutable {
+        return std::move(entries);
+    };
+}
+
+CheckBatches::CheckBatches(veltrane::CheckOptions options, EntrySource entries, std::size_t count,
+                           WindowLoop& loop)
+    : m_checker(std::move(options)), m_source(std::move(entries)), m_count(count), m_loop(loop),
       m_batches(loop.makeTimer("CheckBatches", [this] { deliver(); }))
 {
-    m_progress.total = m_entries.size();
+    m_progress.total = m_count;
 }
 
 CheckBatches::~CheckBatches()
@@ -33,11 +53,20 @@ void CheckBatches::start()
     m_batches->start(100);
     m_thread = std::thread([this, observer, alive = m_alive] {
         bool cancelled = true;
-        try {
-            cancelled = m_checker.run(m_entries, observer).cancelled;
-        } catch (const std::exception&) {
-            // Options the checker refuses end the run with nothing checked.
-        }
+        {
+            const std::vector<std::string> entries = veltrane::UniqueEntries(std::exchange(m_source, {})());
+            m_checkedEntries =
+                std::make_shared<const std::unordered_set<std::string>>(entries.begin(), entries.end());
+            {
+                const std::lock_guard lock(m_mutex);
+                m_pendingProgress.total = entries.size();
+            }
+            try {
+                cancelled = m_checker.run(entries, observer).cancelled;
+            } catch (const std::exception&) {
+                // Options the checker refuses end the run with nothing checked.
+            }
+        } // the entries go here, not on the window's thread
         // On the window's thread, and not at all once this object is gone.
         m_loop.post([this, alive, cancelled] {
             if (*alive)
@@ -56,20 +85,24 @@ void CheckBatches::finishNow()
     if (m_thread.joinable())
         m_thread.join();
     m_ended = true;
+    m_finishedSent = true;
     m_batches->stop();
-    takePending();
+    takePending(true);
 }
 
-bool CheckBatches::takePending()
+bool CheckBatches::takePending(bool all)
 {
     const std::lock_guard lock(m_mutex);
     if (m_pending.empty() && m_pendingProgress.done == m_progress.done)
         return false;
+    const std::size_t taken = all ? m_pending.size() : std::min(m_pending.size(), LargestBatch);
     m_delivered.insert(m_delivered.end(), std::make_move_iterator(m_pending.begin()),
-                       std::make_move_iterator(m_pending.end()));
-    m_pending.clear();
+                       std::make_move_iterator(m_pending.begin() + static_cast<std::ptrdiff_t>(taken)));
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(taken));
+    m_backlog = !m_pending.empty();
     m_progress = m_pendingProgress;
-    m_progress.total = m_entries.size();
+    if (m_progress.total == 0)
+        m_progress.total = m_count;
     return true;
 }
 
@@ -84,6 +117,19 @@ void CheckBatches::deliver()
 {
     if (takePending() && advanced)
         advanced();
+    if (m_backlog) {
+        // The rest in the events that follow, after whatever else the window has to do.
+        m_loop.post([this, alive = m_alive] {
+            if (*alive)
+                deliver();
+        });
+        return;
+    }
+    if (m_ended && !m_finishedSent) {
+        m_finishedSent = true;
+        if (finished)
+            finished(m_cancelled);
+    }
 }
 
 void CheckBatches::threadEnded(bool cancelled)
@@ -92,10 +138,9 @@ void CheckBatches::threadEnded(bool cancelled)
         return;
     m_thread.join();
     m_ended = true;
+    m_cancelled = cancelled;
     m_batches->stop();
     deliver();
-    if (finished)
-        finished(cancelled);
 }
 
 } // namespace veltrane::window

@@ -8,9 +8,8 @@ std::string CheckPanel::Text(std::size_t done, std::size_t total, std::size_t wo
            std::to_string(working) + " working";
 }
 
-void CheckPanel::started(std::vector<std::string> entries)
+void CheckPanel::started()
 {
-    m_entries = std::move(entries);
     m_running = true;
 }
 
@@ -19,8 +18,10 @@ std::string CheckPanel::during(std::size_t done, std::size_t total, std::size_t 
     return Text(done, total, working);
 }
 
-void CheckPanel::ended(std::size_t done, std::size_t total)
+void CheckPanel::ended(std::size_t done, std::size_t total,
+                       std::shared_ptr<const std::unordered_set<std::string>> entries)
 {
+    m_entries = std::move(entries);
     m_running = false;
     m_ended = true;
     m_done = done;
@@ -32,7 +33,9 @@ std::optional<std::string> CheckPanel::afterResults(const ResultOf& resultOf) co
     if (m_running || !m_ended)
         return std::nullopt;
     std::size_t working = 0;
-    for (const std::string& entry : m_entries) {
+    if (!m_entries)
+        return Text(m_done, m_total, working);
+    for (const std::string& entry : *m_entries) {
         const veltrane::CheckResult* result = resultOf(entry);
         if (result && result->working())
             ++working;

@@ -4,9 +4,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <unordered_set>
 
 namespace veltrane::window {
 
@@ -20,15 +21,17 @@ public:
 
     static std::string Text(std::size_t done, std::size_t total, std::size_t working);
 
-    void started(std::vector<std::string> entries);
+    void started();
     // The text while the run goes on.
     std::string during(std::size_t done, std::size_t total, std::size_t working) const;
-    void ended(std::size_t done, std::size_t total);
+    // `entries`: the ones the run checked (handed over by the run, made on its own thread).
+    void ended(std::size_t done, std::size_t total,
+               std::shared_ptr<const std::unordered_set<std::string>> entries);
     // The text after results changed; nothing while a run goes on or before the first run ended.
     std::optional<std::string> afterResults(const ResultOf& resultOf) const;
 
 private:
-    std::vector<std::string> m_entries;
+    std::shared_ptr<const std::unordered_set<std::string>> m_entries;
     bool m_running = false;
     bool m_ended = false;
     std::size_t m_done = 0;

@@ -1,5 +1,6 @@
 #include "window/CheckResultsStore.h"
 
+#include "check/WorkingPicks.h"
 #include "window/WindowLoop.h"
 
 #include <chrono>
@@ -29,7 +30,7 @@ CheckResultsStore::~CheckResultsStore()
 
 const veltrane::CheckResult* CheckResultsStore::find(const std::string& entry) const
 {
-    const auto found = m_results.find(entry);
+    const auto found = m_results.find(veltrane::CheckKey(entry));
     return found == m_results.end() ? nullptr : &found->second;
 }
 
@@ -52,7 +53,9 @@ std::string CheckResultsStore::save()
     waitForSave();
     if (m_unsaved.empty())
         return {};
-    const veltrane::AtomicWriteResult written = m_file.merge(m_unsaved);
+    const veltrane::CheckResultsFile::Merged written = merge(m_unsaved, m_listed, now());
+    if (!written.setAside.empty())
+        setAside(written.setAside);
     if (!written.ok)
         return written.error;
     m_unsaved.clear();
@@ -68,15 +71,30 @@ void CheckResultsStore::saveLater()
     if (m_unsaved.empty())
         return;
     auto batch = std::make_shared<std::vector<veltrane::CheckResult>>(std::exchange(m_unsaved, {}));
-    m_saver = std::thread([this, batch, alive = m_alive] {
-        const veltrane::AtomicWriteResult written = m_file.merge(*batch);
+    m_saver = std::thread([this, batch, alive = m_alive, listed = m_listed, now = now()] {
+        const veltrane::CheckResultsFile::Merged written = merge(*batch, listed, now);
         // On the window's thread, and not at all once this store is gone (its destructor waits for
         // this thread first).
-        m_loop.post([this, alive, batch, error = written.ok ? std::string() : written.error] {
-            if (*alive)
-                saveEnded(error, *batch);
+        m_loop.post([this, alive, batch, error = written.ok ? std::string() : written.error,
+                     aside = written.setAside] {
+            if (!*alive)
+                return;
+            if (!aside.empty())
+                setAside(aside);
+            saveEnded(error, *batch);
         });
     });
+}
+
+veltrane::CheckResultsFile::Merged
+CheckResultsStore::merge(const std::vector<veltrane::CheckResult>& batch,
+                         std::shared_ptr<const std::unordered_set<std::string>> listed,
+                         std::int64_t now) const
+{
+    if (!listed)
+        return m_file.merge(batch);
+    return m_file.merge(
+        batch, [&listed](const std::string& entry) { return listed->count(entry) > 0; }, now);
 }
 
 void CheckResultsStore::saveEnded(const std::string& error, const std::vector<veltrane::CheckResult>& batch)

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace veltrane::window {
@@ -31,7 +32,17 @@ public:
     // What was wrong with a results file that had to be set aside at start; empty when nothing was.
     const std::string& loadProblem() const { return m_loadProblem; }
 
+    // Any spelling of the proxy finds its one result.
     const veltrane::CheckResult* find(const std::string& entry) const;
+    std::size_t size() const { return m_results.size(); }
+
+    // Room for this many results in all, made at once: growing the table in the middle of a check
+    // would stall the window once per doubling.
+    void reserve(std::size_t results)
+    {
+        m_results.reserve(results);
+        m_unsaved.reserve(results);
+    }
 
     // Takes new results in (the listeners are told once for the lot) and keeps them for the next save.
     void record(const std::vector<veltrane::CheckResult>& results);
@@ -42,6 +53,13 @@ public:
     // failure comes back through saveFailed.
     void saveLater();
 
+    // The entries of the list, as a check of all of it found them: results of others older than
+    // the file's limit are dropped when it is written.
+    void setListed(std::shared_ptr<const std::unordered_set<std::string>> entries)
+    {
+        m_listed = std::move(entries);
+    }
+
     // Seconds since 1970 (UTC): what freshness, cooldowns and "Checked" are measured against.
     std::int64_t now() const { return m_clock(); }
     void setClock(std::function<std::int64_t()> clock) { m_clock = std::move(clock); }
@@ -49,9 +67,14 @@ public:
     // The entries whose results are new (each once).
     Listeners<const std::vector<std::string>&> changed;
     Listeners<const std::string&> saveFailed;
+    // A save found the file damaged and set it aside: what was wrong, and where the copy went.
+    Listeners<const std::string&> setAside;
 
 private:
     void saveEnded(const std::string& error, const std::vector<veltrane::CheckResult>& batch);
+    veltrane::CheckResultsFile::Merged merge(const std::vector<veltrane::CheckResult>& batch,
+                                             std::shared_ptr<const std::unordered_set<std::string>> listed,
+                                             std::int64_t now) const;
     void waitForSave();
 
     veltrane::CheckResultsFile m_file;
@@ -62,6 +85,7 @@ private:
     std::vector<veltrane::CheckResult> m_unsaved;
     std::string m_loadProblem;
     std::function<std::int64_t()> m_clock;
+    std::shared_ptr<const std::unordered_set<std::string>> m_listed; // shared with the saver's thread
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -21,11 +21,16 @@ constexpr std::chrono::milliseconds LongestRecheck{5000};
 } // namespace
 
 HealthCommands::HealthCommands(WindowSession& session, WindowView& view, WindowLogic& logic, WindowLoop& loop)
-    : m_session(session), m_view(view), m_logic(logic), m_loop(loop), m_results(session.results()),
-      m_generator(std::random_device{}())
+    : m_session(session), m_sessionLifetime(session.lifetime()), m_view(view), m_logic(logic), m_loop(loop),
+      m_results(session.results()), m_generator(std::random_device{}())
 {
+    // A damaged file is set aside at the start, or at a save that found it damaged since.
+    const auto tellSetAside = [this](const std::string& problem) {
+        m_view.addLogLine("=> Check results set aside: " + problem);
+    };
     if (!m_results.loadProblem().empty())
-        m_view.addLogLine("=> Check results set aside: " + m_results.loadProblem());
+        tellSetAside(m_results.loadProblem());
+    m_setAsideListener = m_results.setAside.add(tellSetAside);
     m_saveListener = m_results.saveFailed.add([this](const std::string& problem) {
         m_view.addLogLine("=> Check results could not be saved: " + problem);
     });
@@ -34,9 +39,17 @@ HealthCommands::HealthCommands(WindowSession& session, WindowView& view, WindowL
 
 HealthCommands::~HealthCommands()
 {
+    // A window deleted after its session (and the session's results) leaves them alone: its runs
+    // end without reporting.
+    if (m_sessionLifetime.expired()) {
+        m_recheck.reset();
+        m_check.reset();
+        return;
+    }
     Shutdown();
     m_results.changed.remove(m_resultsListener);
     m_results.saveFailed.remove(m_saveListener);
+    m_results.setAside.remove(m_setAsideListener);
 }
 
 void HealthCommands::dropLater(std::unique_ptr<CheckBatches> run)
@@ -73,12 +86,18 @@ void HealthCommands::Shutdown()
 
 void HealthCommands::CheckAll()
 {
+    // The list's copy is two blocks of memory: its entries' texts are made on the check's thread.
     const veltrane::ProxyList& list = m_session.list().list();
-    std::vector<std::string> entries;
-    entries.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
-        entries.push_back(list.proxyText(i));
-    startCheck(std::move(entries));
+    m_wholeList = true;
+    startCheck(
+        [copy = list] {
+            std::vector<std::string> entries;
+            entries.reserve(copy.size());
+            for (std::size_t i = 0; i < copy.size(); ++i)
+                entries.push_back(copy.proxyText(i));
+            return entries;
+        },
+        list.size());
 }
 
 void HealthCommands::CheckSelected(const std::vector<bool>& listFlags)
@@ -119,16 +138,24 @@ bool HealthCommands::isChecking() const
 
 void HealthCommands::startCheck(std::vector<std::string> entries)
 {
+    const std::size_t count = entries.size();
+    m_wholeList = false;
+    startCheck([entries = std::move(entries)]() mutable { return std::move(entries); }, count);
+}
+
+void HealthCommands::startCheck(std::function<std::vector<std::string>()> entries, std::size_t count)
+{
     if (m_check)
         return;
-    entries = veltrane::UniqueEntries(std::move(entries));
-    if (entries.empty()) {
+    if (count == 0) {
         m_view.showBalloon(BalloonIcon::Error, "Error", "There is no proxy to check.");
         return;
     }
-    m_view.addLogLine("=> Checking " + std::to_string(entries.size()) + " proxies..");
-    m_panel.started(entries);
-    m_check = std::make_unique<CheckBatches>(m_session.options().checkOptions(), std::move(entries), m_loop);
+    m_announced = false;
+    m_results.reserve(m_results.size() + count);
+    m_panel.started();
+    m_check =
+        std::make_unique<CheckBatches>(m_session.options().checkOptions(), std::move(entries), count, m_loop);
     m_check->advanced = [this] {
         takeResults();
     };
@@ -151,6 +178,11 @@ std::vector<veltrane::CheckResult> HealthCommands::stamped(std::vector<veltrane:
 
 void HealthCommands::takeResults()
 {
+    // The number of proxies is known once the run has made its entries: with its first batch.
+    if (!m_announced) {
+        m_announced = true;
+        m_view.addLogLine("=> Checking " + std::to_string(m_check->progress().total) + " proxies..");
+    }
     m_results.record(stamped(m_check->takeResults()));
     showProgress();
 }
@@ -176,8 +208,11 @@ void HealthCommands::checkEnded(bool cancelled)
 {
     takeResults();
     const veltrane::CheckProgress p = m_check->progress();
+    // A whole list checked tells which results are of entries in the list: others fade in time.
+    if (m_wholeList && !cancelled)
+        m_results.setListed(m_check->checkedEntries());
     m_results.saveLater();
-    m_panel.ended(p.done, p.total);
+    m_panel.ended(p.done, p.total, m_check->checkedEntries());
     if (cancelled)
         m_view.addLogLine("=> Check stopped: " + std::to_string(p.working) + " of " + std::to_string(p.done) +
                           " working");

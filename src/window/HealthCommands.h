@@ -70,6 +70,7 @@ private:
     // The check items follow whether a check runs.
     void ShowCheckState(bool checking);
     void startCheck(std::vector<std::string> entries);
+    void startCheck(std::function<std::vector<std::string>()> entries, std::size_t count);
     void takeResults();
     std::vector<veltrane::CheckResult> stamped(std::vector<veltrane::CheckResult> results) const;
     void checkEnded(bool cancelled);
@@ -90,6 +91,7 @@ private:
     void dropLater(std::unique_ptr<CheckBatches> run);
 
     WindowSession& m_session;
+    std::weak_ptr<const bool> m_sessionLifetime;
     WindowView& m_view;
     WindowLogic& m_logic;
     WindowLoop& m_loop;
@@ -97,8 +99,11 @@ private:
     CheckPanel m_panel;
     std::size_t m_resultsListener = 0;
     std::size_t m_saveListener = 0;
+    std::size_t m_setAsideListener = 0;
 
     std::unique_ptr<CheckBatches> m_check;
+    bool m_announced = false; // the check's start is in the log
+    bool m_wholeList = false; // the check is of every entry of the list
 
     struct Pick
     {

@@ -4,6 +4,7 @@
 #include "proxy/AsciiText.h"
 
 #include <charconv>
+#include <optional>
 
 namespace veltrane::window {
 namespace {
@@ -15,6 +16,20 @@ std::string host(const SettingsFile& file, const char* key, const char* fallback
     const std::optional<std::string> value = file.read("WebAddresses", key);
     const std::string_view text = value ? veltrane::TrimBlanks(*value) : std::string_view();
     return text.empty() ? std::string(fallback) : std::string(text);
+}
+
+// A whole number kept as its text, blanks around it ignored.
+std::optional<int> number(const SettingsFile& file, const char* section, const char* key)
+{
+    const std::optional<std::string> value = file.read(section, key);
+    if (!value)
+        return std::nullopt;
+    const std::string_view text = veltrane::TrimBlanks(*value);
+    int read = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return read;
 }
 
 } // namespace
@@ -51,17 +66,10 @@ void WindowOptions::setRandomWorkingOnly(bool on) const
 
 int WindowOptions::rotateMinutes() const
 {
-    const std::optional<std::string> value = m_file.read(Options, "RotateMinutes");
-    if (!value)
-        return 0;
-    const std::string_view text = veltrane::TrimBlanks(*value);
-    int minutes = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), minutes);
-    if (error != std::errc() || end != text.data() + text.size())
-        return 0;
+    const std::optional<int> minutes = number(m_file, Options, "RotateMinutes");
     for (const int choice : RotateChoices) {
         if (minutes == choice)
-            return minutes;
+            return choice;
     }
     return 0;
 }
@@ -79,6 +87,17 @@ bool WindowOptions::failoverOnError() const
 void WindowOptions::setFailoverOnError(bool on) const
 {
     m_file.writeFlag(Options, "FailoverOnError", on);
+}
+
+int WindowOptions::listSideOffsetTwips() const
+{
+    const std::optional<int> twips = number(m_file, "Layout", "ListSideOffsetTwips");
+    return twips && *twips > 0 ? *twips : 0;
+}
+
+void WindowOptions::setListSideOffsetTwips(int twips) const
+{
+    m_file.write("Layout", "ListSideOffsetTwips", std::to_string(twips));
 }
 
 veltrane::CheckOptions WindowOptions::checkOptions() const

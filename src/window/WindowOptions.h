@@ -10,7 +10,8 @@ namespace veltrane::window {
 
 // The window's options in the settings file, section [Options], each stored as the text it always
 // was: LoadMinimized (False), RepairAtLogin (True), RandomWorkingOnly (True), RotateMinutes (0 = off),
-// FailoverOnError (False); and the check's [Check] section that veltrane-proxy reads too.
+// FailoverOnError (False); the list side's place, [Layout] ListSideOffsetTwips (none: the form's);
+// and the check's [Check] section that veltrane-proxy reads too.
 class WindowOptions final
 {
 public:
@@ -32,6 +33,10 @@ public:
     void setRotateMinutes(int minutes) const;
     bool failoverOnError() const;
     void setFailoverOnError(bool on) const;
+    // How far left of the form's place the user moved the divider before the list side, in twips;
+    // 0 when never (or when what is kept is no positive number).
+    int listSideOffsetTwips() const;
+    void setListSideOffsetTwips(int twips) const;
     // The check's options; a value that cannot be used falls back to its default.
     veltrane::CheckOptions checkOptions() const;
     // "http://" + CounterPageHost (default example.com), and the product page.

@@ -4,18 +4,27 @@
 #include "MainWindowFixture.h"
 #include "app/CheckResults.h"
 #include "app/ProxyListView.h"
+#include "app/ProxySideDivider.h"
 #include "app/ProxyTableModel.h"
 #include "browser/WebBrowser.h"
 #include "desktop/modSystray.h"
+#include "forms/Twips.h"
 #include "window/HealthCommands.h"
 #include "window/WindowOptions.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -472,4 +481,200 @@ TEST_F(HealthWindow, ResultsStayWithTheirEntriesAcrossEditsAndRestarts)
     // De-duplication keeps the first of each address, with its result.
     appContext().proxyList()->removeDuplicateAddresses();
     EXPECT_EQ(column(again, ProxyTableModel::StatusColumn), (QStringList{"Working", "Working"}));
+}
+
+namespace {
+
+// Relative luminance and contrast as the accessibility guidelines reckon them.
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor markColour(const QVariant& decoration)
+{
+    const QImage picture = decoration.value<QIcon>().pixmap(12, 12).toImage();
+    return picture.isNull() ? QColor() : picture.pixelColor(6, 6);
+}
+
+QRect twipsRect(const QWidget* widget, int left, int top, int width, int height)
+{
+    const double x = widget->logicalDpiX(), y = widget->logicalDpiY();
+    return {TwipsToPixels(left, x), TwipsToPixels(top, y), TwipsToPixels(width, x), TwipsToPixels(height, y)};
+}
+
+} // namespace
+
+// At the window's normal size (as wide as a 1366 x 768 screen allows), before any check the list keeps the
+// form's place; once results exist, Status and Speed sit inside the list's viewport, no scrolling.
+TEST_F(HealthWindow, StatusAndSpeedComeIntoSightOnceThereAreResults)
+{
+    writeBackup("127.1.1.1:80\r\n127.1.1.2:80\r\n127.1.1.3:80\r\n");
+    frmMain* window = settledWindow();
+    window->showNormal();
+    ProxyListView* view = window->lstView();
+    QHeaderView* header = view->header();
+    // The list side's right edge is inside a 1366 pixel wide screen at the normal size.
+    EXPECT_LE(window->frameGeometry().width(), 1366);
+    EXPECT_EQ(view->geometry(), twipsRect(view, 11760, 1800, 3375, 7455))
+        << "not the form's place before a check";
+    EXPECT_EQ(window->divider()->offset(), 0);
+    const int rightEdge = view->geometry().right();
+
+    record({{"127.1.1.1:80", true}, {"127.1.1.2:80", false}});
+
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+    for (const int column :
+         {ProxyTableModel::AddressColumn, ProxyTableModel::StatusColumn, ProxyTableModel::SpeedColumn}) {
+        const int left = header->sectionViewportPosition(column);
+        EXPECT_GE(left, 0) << column;
+        EXPECT_LE(left + header->sectionSize(column), view->viewport()->width())
+            << "column " << column << " is out of sight";
+    }
+    EXPECT_EQ(view->geometry().right(), rightEdge) << "the list side's right edge moved";
+    const QWidget* pane = child<QWidget>(window, "WebBrowser1");
+    EXPECT_LT(pane->geometry().right(), view->geometry().left()) << "the pane runs under the list";
+    EXPECT_GE(pane->width(), TwipsToPixels(5000, pane->logicalDpiX()));
+    for (const char* name : {"Command5", "vbButton1", "Frame2"})
+        EXPECT_EQ(child<QWidget>(window, name)->geometry().left(), view->geometry().left()) << name;
+}
+
+// The user's place for the divider holds over the results' wish, and over a restart.
+TEST_F(HealthWindow, TheDividerMovesWithTheMouseAndKeepsItsPlace)
+{
+    writeBackup("127.1.1.1:80\r\n");
+    frmMain* window = settledWindow();
+    ProxySideDivider* divider = window->divider();
+    const int widthBefore = window->lstView()->width();
+    const QPoint grip = divider->rect().center();
+    QTest::mousePress(divider, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(divider, grip - QPoint(120, 0));
+    QTest::mouseRelease(divider, Qt::LeftButton, {}, grip - QPoint(120, 0));
+    EXPECT_EQ(divider->offset(), 120);
+    EXPECT_EQ(window->lstView()->width(), widthBefore + 120);
+    EXPECT_EQ(divider->geometry().right() + 1, window->lstView()->geometry().left());
+    record({{"127.1.1.1:80", true}});
+    EXPECT_EQ(divider->offset(), 120) << "the results moved the user's divider";
+
+    window->closeQuietly();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    windows.clear();
+    context.reset();
+    frmMain* again = settledWindow();
+    EXPECT_EQ(again->divider()->offset(), 120) << "the place was not kept";
+    EXPECT_EQ(again->lstView()->width(), widthBefore + 120);
+}
+
+TEST_F(HealthWindow, ResultCellsAreReadableSelectableAndColoured)
+{
+    writeBackup("127.1.1.1:80\r\n127.1.1.2:80\r\n127.1.1.3:80\r\n");
+    frmMain* window = settledWindow();
+    record({{"127.1.1.1:80", true}, {"127.1.1.2:80", false}});
+    QAbstractItemModel* model = window->lstView()->model();
+    for (int column = 0; column < ProxyTableModel::ColumnCount; ++column) {
+        const Qt::ItemFlags flags = model->flags(model->index(0, column));
+        EXPECT_TRUE(flags & Qt::ItemIsEnabled) << "column " << column << " is drawn as disabled";
+        EXPECT_TRUE(flags & Qt::ItemIsSelectable) << "column " << column;
+    }
+    window->lstView()->selectionModel()->select(model->index(1, 0), QItemSelectionModel::ClearAndSelect |
+                                                                        QItemSelectionModel::Rows);
+    EXPECT_TRUE(
+        window->lstView()->selectionModel()->isSelected(model->index(1, ProxyTableModel::CheckedColumn)))
+        << "the selection stops short of the row's end";
+
+    const QColor base = window->lstView()->palette().color(QPalette::Base);
+    const QModelIndex working = model->index(0, ProxyTableModel::StatusColumn);
+    const QModelIndex failed = model->index(1, ProxyTableModel::StatusColumn);
+    const QModelIndex unchecked = model->index(2, ProxyTableModel::StatusColumn);
+    for (const QModelIndex& cell : {working, failed}) {
+        const QColor text = cell.data(Qt::ForegroundRole).value<QBrush>().color();
+        EXPECT_GE(contrast(text, base), 4.5) << cell.data().toString().toStdString() << " is hard to read";
+    }
+    const QColor green = markColour(working.data(Qt::DecorationRole));
+    const QColor red = markColour(failed.data(Qt::DecorationRole));
+    const QColor grey = markColour(unchecked.data(Qt::DecorationRole));
+    EXPECT_GT(green.green(), green.red() + 60) << "working is not marked green";
+    EXPECT_GT(red.red(), red.green() + 60) << "failed is not marked red";
+    EXPECT_LT(std::abs(grey.red() - grey.green()), 30) << "not checked is not marked grey";
+    EXPECT_EQ(model->data(model->index(1, ProxyTableModel::CheckedColumn)).toString(),
+              QStringLiteral("just now"));
+}
+
+// Row 1 selected, a double click on row 2's "Working": row 2's proxy is used.
+TEST_F(HealthWindow, ADoubleClickOnAResultCellUsesTheRowClicked)
+{
+    writeBackup("127.1.1.1:80\r\n127.1.1.2:80\r\n");
+    frmMain* window = settledWindow();
+    record({{"127.1.1.1:80", true}, {"127.1.1.2:80", true}});
+    ProxyListView* view = window->lstView();
+    view->selectionModel()->setCurrentIndex(view->model()->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QRect cell = view->visualRect(view->model()->index(1, ProxyTableModel::StatusColumn));
+    ASSERT_TRUE(view->viewport()->rect().contains(cell.center())) << "the Status cell is out of sight";
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(systemProxy(), "127.1.1.2:80");
+}
+
+// Real clicks on a header: ascending, descending, ascending again.
+TEST_F(HealthWindow, ASecondClickOnAHeaderTurnsTheSortRound)
+{
+    writeBackup("127.1.1.1:3003\r\n127.1.1.2:1001\r\n127.1.1.3:2002\r\n");
+    frmMain* window = settledWindow();
+    QHeaderView* header = window->lstView()->header();
+    const QPoint port(header->sectionViewportPosition(ProxyTableModel::PortColumn) +
+                          header->sectionSize(ProxyTableModel::PortColumn) / 2,
+                      header->height() / 2);
+    const QStringList up{"1001", "2002", "3003"}, down{"3003", "2002", "1001"};
+    for (const QStringList& expected : {up, down, up}) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, port);
+        EXPECT_EQ(column(window, ProxyTableModel::PortColumn), expected);
+        EXPECT_EQ(header->sortIndicatorOrder(), expected == up ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+}
+
+// Two spellings of one proxy: one check, its result on both rows.
+TEST_F(HealthWindow, OneProxyInTwoSpellingsIsCheckedOnceAndShownOnBoth)
+{
+    FakeProxyFleet fleet({{"127.1.1.1", 0, FakeBehaviour::Working}}, PageText);
+    const std::string entry = fleet.entries()[0];
+    const std::string port = entry.substr(entry.find(':') + 1);
+    writeBackup(QByteArray::fromStdString(entry + "\r\n127.001.001.001:0" + port + "\r\n"));
+    frmMain* window = settledWindow();
+    ASSERT_TRUE(runCheckAll(window));
+    EXPECT_EQ(column(window, ProxyTableModel::StatusColumn), (QStringList{"Working", "Working"}));
+    EXPECT_EQ(fleet.requestsSeen(), 2u) << "the page and CONNECT once, not once per spelling";
+    EXPECT_TRUE(logHas(window, QStringLiteral("=> Checking 1 proxies..")));
+}
+
+// After a check of the whole list, results of entries in no list that are over 30 days old leave
+// the file; recent ones stay.
+TEST_F(HealthWindow, OldResultsOfEntriesInNoListLeaveTheFile)
+{
+    FakeProxyFleet fleet({{"127.1.1.1", 0, FakeBehaviour::Refusing}}, PageText);
+    const QString file = state.filePath(QStringLiteral("Veltrane/check-results.tsv"));
+    QDir().mkpath(QFileInfo(file).path());
+    QFile results(file);
+    ASSERT_TRUE(results.open(QIODevice::WriteOnly));
+    results.write("# Veltrane check results 1\n"
+                  "10.9.9.9:80\tworking\t0\t1.0\t2.0\telite\t1765000000\t\n"
+                  "10.9.9.8:80\tworking\t0\t1.0\t2.0\telite\t" +
+                  QByteArray::number(QDateTime::currentSecsSinceEpoch() - 86400) + "\t\n");
+    results.close();
+    frmMain* window = openWithFleet(fleet);
+    ASSERT_TRUE(runCheckAll(window));
+    EXPECT_TRUE(appContext().checkResults()->save().isEmpty());
+    ASSERT_TRUE(results.open(QIODevice::ReadOnly));
+    const QByteArray kept = results.readAll();
+    EXPECT_FALSE(kept.contains("10.9.9.9:80")) << kept.toStdString();
+    EXPECT_TRUE(kept.contains("10.9.9.8:80")) << "a recent result went too";
+    EXPECT_TRUE(kept.contains(QByteArray::fromStdString(fleet.entries()[0]))) << kept.toStdString();
 }

@@ -178,6 +178,43 @@ TEST_F(VeltraneProcess, ASignalWhileADialogIsOpenStillShutsDown)
     }
 }
 
+// --help and --version answer in the terminal and end: no window, so the proxy another program set
+// stays on and no list is read or locked.
+TEST_F(VeltraneProcess, HelpAndVersionAnswerWithoutOpeningTheWindow)
+{
+    const QString program = programFolder + QStringLiteral("/installed/Veltrane");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(program).path()));
+    QFile::remove(program);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("VELTRANE_EXE"), program));
+    const struct
+    {
+        QStringList arguments;
+        const char* start;
+        const char* contains;
+    } cases[] = {
+        {{QStringLiteral("--help")}, "Usage: Veltrane", "--version"},
+        {{QStringLiteral("-h")}, "Usage: Veltrane", "GNU General Public License"},
+        {{QStringLiteral("--version")}, "Veltrane 1.", "GPLv3+: GNU GPL version 3 or later"},
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")},
+         "Veltrane 1.",
+         "NO WARRANTY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        setProxyOn();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELTRANE_PROXY_STORE"), QStringLiteral("gnome"));
+        QProcess* veltrane = launch(program, c.arguments, env);
+        ASSERT_TRUE(endsWithin(veltrane, 10000)) << "it opened the window";
+        EXPECT_EQ(veltrane->exitCode(), 0);
+        const QByteArray out = veltrane->readAllStandardOutput();
+        EXPECT_TRUE(out.startsWith(c.start)) << out.data();
+        EXPECT_TRUE(out.contains(c.contains)) << out.data();
+        EXPECT_EQ(proxyMode(), QStringLiteral("'manual'")) << "the window's start would turn it off";
+        EXPECT_FALSE(QFile::exists(QFileInfo(program).path() + QStringLiteral("/.proxy_backup.txt.lock")));
+    }
+}
+
 TEST_F(VeltraneProcess, TheInstalledProgramIgnoresTheTestVariables)
 {
     const QString prefix = qEnvironmentVariable("VELTRANE_TEST_SCRATCH") + QStringLiteral("/prefix");

@@ -151,6 +151,20 @@ void openAddDialogWithAnInvalidEntry(frmMain* window)
     });
 }
 
+// The import window from the File menu; with `fromFile`, its "From a File..." clicked once it shows.
+void openImportWindow(frmMain* window, bool fromFile)
+{
+    QTimer::singleShot(0, window, [window, fromFile] {
+        window->findChild<QAction*>(QStringLiteral("mnuImport"))->trigger();
+        if (!fromFile)
+            return;
+        auto* import = window->findChild<QDialog*>(QStringLiteral("frmImport"));
+        auto* button = import ? import->findChild<QPushButton*>(QStringLiteral("cmdFromFile")) : nullptr;
+        if (button)
+            QTimer::singleShot(0, button, &QPushButton::click);
+    });
+}
+
 // VELTRANE_TEST_SECOND=exit: a second main window is opened, the first hidden in the tray ("Set
 // Proxy" unchecked), and the second closed by File › Exit. "closed|second" goes to the shown log
 // once it is gone.
@@ -192,8 +206,9 @@ int main(int argc, char** argv)
         answerBoxesInto(dialogLog);
     const QString shownLog = qEnvironmentVariable("VELTRANE_TEST_SHOWN_LOG");
     // VELTRANE_TEST_OPEN: "add" opens the add dialog, "addinvalid" the add dialog with a refused entry,
-    // "removeall" the Remove All confirmation, "load" the open-file dialog, "exit" chooses Exit in the
-    // File menu, "random" Set Random Proxy in the tray menu.
+    // "removeall" the Remove All confirmation, "load" the open-file dialog, "import" the import window,
+    // "importfile" the import window's open-file dialog over it, "exit" chooses Exit in the File menu,
+    // "random" Set Random Proxy in the tray menu.
     const QString open = qEnvironmentVariable("VELTRANE_TEST_OPEN");
     const QString exitFrom = qEnvironmentVariable("VELTRANE_TEST_EXIT_FROM");
     const QString second = qEnvironmentVariable("VELTRANE_TEST_SECOND");
@@ -233,6 +248,8 @@ int main(int argc, char** argv)
             QTimer::singleShot(0, window, [window] { window->RemoveAll(); });
         else if (open == QLatin1String("load"))
             QTimer::singleShot(0, window, [window] { window->LoadProxyList(); });
+        else if (open == QLatin1String("import") || open == QLatin1String("importfile"))
+            openImportWindow(window, open == QLatin1String("importfile"));
         else if (open == QLatin1String("random"))
             QTimer::singleShot(0, window, [window] {
                 window->findChild<QAction*>(QStringLiteral("mnuSetRandom"))->trigger();

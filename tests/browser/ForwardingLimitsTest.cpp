@@ -146,6 +146,15 @@ TEST_F(ForwardingLimitsTest, HeadsThatDoNotParseGet400AndReachNoSite)
         {"two lengths",
          "POST http://" + at + "/ HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello"},
         {"a coding without chunked", "POST http://" + at + "/ HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\nxx"},
+        // Read as chunked, but a head written on from the first line would not be: what follows the
+        // body would reach the site as a request of its own.
+        {"a coding and chunked on two lines",
+         "POST http://" + at +
+             "/ HTTP/1.1\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n"
+             "3\r\nabc\r\n0\r\n\r\nGET /smuggled HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"a length said twice",
+         "POST http://" + at + "/ HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\nabc"},
+        {"a length list", "POST http://" + at + "/ HTTP/1.1\r\nContent-Length: 3, 3\r\n\r\nabc"},
         {"oversized",
          "GET http://" + at + "/ HTTP/1.1\r\nX-Big: " + std::string(70 * 1024, 'b') + "\r\n\r\n"},
         {"origin form", "GET / HTTP/1.1\r\nHost: " + at + "\r\n\r\n"},
@@ -170,6 +179,9 @@ TEST_F(ForwardingLimitsTest, NoRequestLeadsBackToThePointItself)
     for (const std::string& head : {
              "CONNECT 127.0.0.1:" + port + " HTTP/1.1\r\n\r\n",
              "CONNECT localhost:" + port + " HTTP/1.1\r\n\r\n",
+             "CONNECT localhost.:" + port + " HTTP/1.1\r\n\r\n",
+             "CONNECT 127.0.0.1.:" + port + " HTTP/1.1\r\n\r\n",
+             "GET http://localhost.:" + port + "/ HTTP/1.1\r\nHost: x\r\n\r\n",
              "CONNECT 0.0.0.0:" + port + " HTTP/1.1\r\n\r\n",
              "CONNECT [::ffff:127.0.0.1]:" + port + " HTTP/1.1\r\n\r\n",
              "GET http://127.0.0.1:" + port + "/ HTTP/1.1\r\nHost: x\r\n\r\n",
@@ -235,35 +247,111 @@ TEST(ForwardingServerLimits, ConnectionsBeyondTheCapAreTurnedAwayAndSilentOnesCl
     EXPECT_TRUE(later.readAll(BoundMs).starts_with("HTTP/1.1 400"));
 }
 
-TEST_F(ForwardingLimitsTest, AnotherUsersProgramIsRefused)
+// A bash of another user (nobody), so that nobody needs to be able to read any file of the test.
+QProcess& startAsNobody(QProcess& process, const QString& script, const QStringList& args)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to run a client as another user";
-    ThreadedServer site([](RawSocket& socket) {
-        socket.readUntil([](const std::string& r) { return HeadEnd(r) != std::string::npos; }, BoundMs);
-        socket.send("HTTP/1.1 200 OK\r\nContent-Length: 9\r\nConnection: close\r\n\r\nthe page!");
-    });
-    // A client in bash alone, so that nobody needs to be able to read any file of the test.
+    process.start(QStringLiteral("setpriv"),
+                  QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                              QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral("bash"),
+                              QStringLiteral("-c"), script} +
+                      args);
+    return process;
+}
+
+std::string finished(QProcess& process)
+{
+    EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(30000));
+    return process.readAllStandardOutput().toStdString();
+}
+
+// A site that answers every request with "the page!".
+class PageSite
+{
+public:
+    PageSite()
+        : m_server([](RawSocket& socket) {
+              socket.readUntil([](const std::string& r) { return HeadEnd(r) != std::string::npos; }, BoundMs);
+              socket.send("HTTP/1.1 200 OK\r\nContent-Length: 9\r\nConnection: close\r\n\r\nthe page!");
+          })
+    {}
+    QString port() const { return QString::number(m_server.port()); }
+    int accepted() const { return m_server.accepted(); }
+
+private:
+    ThreadedServer m_server;
+};
+
+class ForwardingOtherUserTest : public ForwardingLimitsTest
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root to run a client as another user";
+        ForwardingLimitsTest::SetUp();
+    }
+};
+
+TEST_F(ForwardingOtherUserTest, AnotherUsersProgramIsRefused)
+{
+    PageSite site;
     const QString script =
         QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/$0 && printf 'GET http://127.0.0.1:%s/ "
                        "HTTP/1.1\\r\\nHost: x\\r\\n\\r\\n' \"$1\" >&3 && timeout 8 cat <&3");
-    const QStringList args = {QStringLiteral("-c"), script, QString::number(pointPort()),
-                              QString::number(site.port())};
-    const auto run = [](const QString& program, const QStringList& arguments) {
-        QProcess client;
-        client.start(program, arguments);
-        EXPECT_TRUE(client.waitForFinished(15000));
-        return client.readAllStandardOutput().toStdString();
-    };
-    const std::string other =
-        run(QStringLiteral("setpriv"),
-            QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                        QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral("bash")} +
-                args);
-    EXPECT_EQ(other.find("the page!"), std::string::npos) << other;
+    const QStringList args = {QString::number(pointPort()), site.port()};
+    QProcess other;
+    EXPECT_EQ(finished(startAsNobody(other, script, args)).find("the page!"), std::string::npos);
     EXPECT_EQ(site.accepted(), 0);
     // The same client as the point's own user goes through.
-    EXPECT_NE(run(QStringLiteral("bash"), args).find("the page!"), std::string::npos);
+    QProcess own;
+    own.start(QStringLiteral("bash"), QStringList{QStringLiteral("-c"), script} + args);
+    EXPECT_NE(finished(own).find("the page!"), std::string::npos);
+}
+
+TEST_F(ForwardingOtherUserTest, AnotherUsersProgramThatClosesAtOnceIsRefusedEveryTime)
+{
+    // Its socket, once closed, is the kernel's (shown as root's) while the point has it in its
+    // queue; a request larger than any first read, then the close, again and again.
+    PageSite site;
+    const QString script = QStringLiteral(
+        "trap '' PIPE; body=$(printf '%100000s' ''); for i in $(seq 40); do "
+        "exec 3<>/dev/tcp/127.0.0.1/$0 || continue; "
+        "printf 'POST http://127.0.0.1:%s/ HTTP/1.1\\r\\nHost: x\\r\\nContent-Length: %s\\r\\n\\r\\n%s' "
+        "\"$1\" ${#body} \"$body\" >&3 2>/dev/null; exec 3>&-; done; echo sent");
+    QProcess other;
+    EXPECT_EQ(finished(startAsNobody(other, script, {QString::number(pointPort()), site.port()})), "sent\n");
+    std::this_thread::sleep_for(300ms); // what the point let in has reached the site by now
+    EXPECT_EQ(site.accepted(), 0);
+}
+
+TEST_F(ForwardingOtherUserTest, AFloodFromAnotherUserDoesNotHoldUpTheOwnUsersRequests)
+{
+    // Timed by bench/forwarding-flood; here, each of our requests during the flood goes through.
+    PageSite site;
+    const QString flood =
+        QStringLiteral("for ((i = 0; i < $1; i++)); do "
+                       "exec 3<>/dev/tcp/127.0.0.1/$0 && exec 3>&-; done 2>/dev/null; echo done");
+    QProcess flooders[4];
+    for (QProcess& flooder : flooders)
+        startAsNobody(flooder, flood, {QString::number(pointPort()), QStringLiteral("1500")});
+    const auto flooding = [&] {
+        for (QProcess& flooder : flooders) {
+            if (flooder.state() != QProcess::NotRunning && !flooder.waitForFinished(0))
+                return true;
+        }
+        return false;
+    };
+    int duringFlood = 0;
+    while (flooding() && duringFlood < 200) {
+        RawSocket engine = RawSocket::connectTo(pointPort());
+        engine.send("GET http://127.0.0.1:" + site.port().toStdString() + "/ HTTP/1.1\r\nHost: x\r\n\r\n");
+        const std::string reply = engine.readAll(BoundMs);
+        ASSERT_TRUE(reply.ends_with("the page!")) << "request " << duringFlood << ": " << firstLine(reply);
+        ++duringFlood;
+    }
+    for (QProcess& flooder : flooders)
+        EXPECT_EQ(finished(flooder), "done\n");
+    EXPECT_GT(duringFlood, 0) << "the flood was over before a request of our own went";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// A switch always takes and never cuts a page: connections of the old route finish the message
-// in flight and close at its end, tunnels close once quiet and within a grace time even when busy,
-// and after that nothing travels the old way. Socket level, loopback only.
+// A switch always takes: connections of the old route finish the message in flight and close at
+// its end, tunnels close at the switch itself (the engine opens new ones on the new route), and
+// after that nothing travels the old way. Socket level, loopback only.
 #include "ForwardingFixture.h"
 #include "SocketKit.h"
 
@@ -11,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <ostream>
 #include <string>
 #include <thread>
 
@@ -20,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using veltrane::ProxyEndpoint;
 
-constexpr int BoundMs = 8000; // well past the point's own bounds (2 s for a busy tunnel)
+constexpr int BoundMs = 8000;
 
 ProxyEndpoint on(const ThreadedServer& server)
 {
@@ -139,11 +138,17 @@ TEST_F(ForwardingSwitchTest,
     EXPECT_EQ(second.heads().size(), 1u);
 }
 
-TEST_F(ForwardingSwitchTest, ABusyTunnelClosesWithinItsGraceTimeAfterASwitch)
+TEST_F(ForwardingSwitchTest, ATunnelClosesAtTheSwitchAndCarriesNothingSentAfterIt)
 {
-    ThreadedServer echo([](RawSocket& socket) {
+    std::mutex mutex;
+    std::string echoed; // all the old route's site has read
+    ThreadedServer echo([&](RawSocket& socket) {
         for (;;) {
             const std::string data = socket.readUntil([](const std::string& r) { return !r.empty(); }, 20000);
+            {
+                std::lock_guard lock(mutex);
+                echoed += data;
+            }
             if (data.empty() || !socket.send(data))
                 return;
         }
@@ -154,7 +159,7 @@ TEST_F(ForwardingSwitchTest, ABusyTunnelClosesWithinItsGraceTimeAfterASwitch)
         tunnel.readUntil([](const std::string& r) { return HeadEnd(r) != std::string::npos; }, BoundMs);
     ASSERT_TRUE(opened.starts_with("HTTP/1.1 200")) << opened;
 
-    // Traffic every 20 ms, never quiet for long.
+    // Busy: traffic every 20 ms until the switch.
     std::atomic<bool> sending{true};
     std::thread talker([&] {
         while (sending && tunnel.send("ping"))
@@ -164,29 +169,20 @@ TEST_F(ForwardingSwitchTest, ABusyTunnelClosesWithinItsGraceTimeAfterASwitch)
               std::string::npos);
     KeepAliveServer elsewhere([](RawSocket&, const std::string&) {});
     ForwardingProxy::instance().setUpstream(elsewhere.endpoint());
-    EXPECT_TRUE(tunnel.waitClosed(BoundMs)) << "the busy tunnel of the old route was still open";
     sending = false;
-    tunnel.shutdown();
     talker.join();
+
+    // The engine's next request on that tunnel would go to the old route: it never gets there.
+    tunnel.send("GET /after-the-switch HTTP/1.1\r\nHost: site\r\n\r\n");
+    EXPECT_TRUE(tunnel.waitClosed(BoundMs)) << "the tunnel of the old route was still open";
+    std::this_thread::sleep_for(200ms);
+    std::lock_guard lock(mutex);
+    EXPECT_NE(echoed.find("ping"), std::string::npos);
+    EXPECT_EQ(echoed.find("after-the-switch"), std::string::npos)
+        << "the old route carried a request after the switch";
 }
 
-struct LateAnswerCase
-{
-    const char* name;
-    bool tunnel;
-};
-
-void PrintTo(const LateAnswerCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class ForwardingLateAnswerTest : public ForwardingSwitchTest,
-                                 public ::testing::WithParamInterface<LateAnswerCase>
-{
-};
-
-TEST_P(ForwardingLateAnswerTest, AnAnswerComingAfterASwitchIsDeliveredWholeAndTheConnectionThenCloses)
+TEST_F(ForwardingSwitchTest, AnAnswerComingAfterASwitchIsDeliveredWholeAndTheConnectionThenCloses)
 {
     const std::string body = "the late answer";
     KeepAliveServer slow([&](RawSocket& socket, const std::string&) {
@@ -194,29 +190,16 @@ TEST_P(ForwardingLateAnswerTest, AnAnswerComingAfterASwitchIsDeliveredWholeAndTh
         socket.send(answer(body));
     });
     KeepAliveServer next([](RawSocket& socket, const std::string&) { socket.send(answer("next")); });
+    ForwardingProxy::instance().setUpstream(slow.endpoint());
     RawSocket engine = toPoint();
-    if (GetParam().tunnel) {
-        engine.send("CONNECT 127.0.0.1:" + std::to_string(slow.port()) + " HTTP/1.1\r\n\r\n");
-        const std::string opened =
-            engine.readUntil([](const std::string& r) { return HeadEnd(r) != std::string::npos; }, BoundMs);
-        ASSERT_TRUE(opened.starts_with("HTTP/1.1 200")) << opened;
-        engine.send("GET /late HTTP/1.1\r\nHost: site\r\n\r\n");
-    } else {
-        ForwardingProxy::instance().setUpstream(slow.endpoint());
-        engine.send(plainRequest("http://veltrane.test/late"));
-    }
+    engine.send(plainRequest("http://veltrane.test/late"));
     // The switch comes once the question has gone the old way, 300 ms before its answer.
     ASSERT_TRUE(waitFor([&] { return slow.heads().size() == 1; }));
     ForwardingProxy::instance().setUpstream(next.endpoint());
     const std::string reply = readAnswer(engine);
     EXPECT_TRUE(reply.ends_with(body)) << reply;
     EXPECT_TRUE(engine.waitClosed(BoundMs));
+    EXPECT_FALSE(engine.wasReset());
 }
-
-INSTANTIATE_TEST_SUITE_P(Connections, ForwardingLateAnswerTest,
-                         ::testing::Values(LateAnswerCase{"Tunnel", true}, LateAnswerCase{"Plain", false}),
-                         [](const ::testing::TestParamInfo<LateAnswerCase>& info) {
-                             return std::string(info.param.name);
-                         });
 
 } // namespace

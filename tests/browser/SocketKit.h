@@ -4,6 +4,7 @@
 // its own thread) from the test's thread, and small servers whose connections each run a handler
 // on a thread of their own. Loopback only.
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class RawSocket
@@ -85,10 +87,21 @@ public:
         return m_closed;
     }
 
+    // Whether the other side ended the connection with a reset rather than a close.
+    bool wasReset() const { return m_reset; }
+
     void shutdown()
     {
         if (m_fd >= 0)
             ::shutdown(m_fd, SHUT_RDWR);
+    }
+    // Ends the connection with a reset: what was sent and not yet read is dropped.
+    void reset()
+    {
+        const linger none{1, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &none, sizeof none);
+        ::shutdown(m_fd, SHUT_RD); // wakes a reader on another thread; sends no FIN
+        ::close(std::exchange(m_fd, -1));
     }
 
 private:
@@ -106,6 +119,7 @@ private:
         const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
         if (n <= 0) {
             m_closed = true;
+            m_reset = n < 0 && errno == ECONNRESET;
             return false;
         }
         into.append(buffer, static_cast<std::size_t>(n));
@@ -114,6 +128,7 @@ private:
 
     int m_fd;
     bool m_closed = false;
+    bool m_reset = false;
 };
 
 class ThreadedServer

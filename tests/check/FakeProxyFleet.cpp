@@ -80,10 +80,27 @@ private:
         case FakeBehaviour::ForwardAddsClient:
         case FakeBehaviour::ForwardAddsVia:
         case FakeBehaviour::ForwardPlain:
-            if (!connect && m_parser.get().target().starts_with("http://127.")) {
+            if (!connect && toJudge()) {
                 return forward();
             }
             return answer(200, connect ? "" : pageWith(m_text), connect);
+        case FakeBehaviour::CannedJudge:
+            if (!connect && toJudge()) {
+                return answer(200,
+                              "{\"client\":\"203.0.113.9\",\"method\":\"GET\",\"target\":\"/\","
+                              "\"headers\":[[\"Host\",\"judge\"],[\"Accept\",\"*/*\"]]}\n",
+                              false);
+            }
+            return answer(200, connect ? "" : pageWith(m_text), connect);
+        case FakeBehaviour::Interim100:
+            m_chunk = "HTTP/1.1 100 Continue\r\n\r\n";
+            asio::async_write(m_socket, asio::buffer(m_chunk),
+                              [self = shared_from_this(), connect](error_code ec, std::size_t) {
+                                  if (!ec) {
+                                      self->answer(200, connect ? "" : pageWith(self->m_text), connect);
+                                  }
+                              });
+            return;
         default:
             return answer(200, connect ? "" : pageWith(m_text), connect);
         }
@@ -115,7 +132,7 @@ private:
             http::async_write_header(m_socket, *m_serializer,
                                      [self = shared_from_this()](error_code ec, std::size_t) {
                                          if (!ec) {
-                                             self->holdUntilClosed();
+                                             self->tunnelOpened();
                                          }
                                      });
             return;
@@ -125,6 +142,51 @@ private:
             self->m_socket.shutdown(tcp::socket::shutdown_send, ignored);
             self->holdUntilClosed();
         });
+    }
+
+    bool toJudge() const { return m_parser.get().target().starts_with("http://127."); }
+
+    // What comes through the tunnel after "200" to CONNECT.
+    void tunnelOpened()
+    {
+        switch (m_behaviour) {
+        case FakeBehaviour::TunnelSilent:
+            return holdUntilClosed();
+        case FakeBehaviour::TunnelCloses: {
+            error_code ignored;
+            m_socket.shutdown(tcp::socket::shutdown_both, ignored);
+            m_socket.close(ignored);
+            return;
+        }
+        case FakeBehaviour::TunnelGarbage:
+            return answerHello("HTTP/1.1 400 Bad Request\r\n\r\n");
+        case FakeBehaviour::ForwardAddsClient:
+        case FakeBehaviour::ForwardAddsVia:
+        case FakeBehaviour::ForwardPlain:
+            // A ServerHello record's start: handshake, TLS 1.2, a message of type 2.
+            return answerHello(std::string("\x16\x03\x03\x00\x2a\x02\x00\x00\x26", 9));
+        default:
+            // An alert: fatal, handshake failure.
+            return answerHello(std::string("\x15\x03\x03\x00\x02\x02\x28", 7));
+        }
+    }
+
+    // Waits for the client's first bytes (its hello), then sends `reply` and holds the tunnel.
+    void answerHello(std::string reply)
+    {
+        m_chunk = std::move(reply);
+        m_socket.async_read_some(asio::buffer(m_scratch),
+                                 [self = shared_from_this()](error_code ec, std::size_t) {
+                                     if (ec) {
+                                         return;
+                                     }
+                                     asio::async_write(self->m_socket, asio::buffer(self->m_chunk),
+                                                       [self](error_code ec, std::size_t) {
+                                                           if (!ec) {
+                                                               self->holdUntilClosed();
+                                                           }
+                                                       });
+                                 });
     }
 
     void endless()

@@ -24,6 +24,14 @@ enum class FakeBehaviour {
     ForwardAddsClient, // forwards to the site, adding X-Forwarded-For with the client's address
     ForwardAddsVia,    // forwards, adding only Via
     ForwardPlain,      // forwards, adding nothing
+    // Fakes that say they forward and do not. Unless named, a tunnel answers a TLS hello with an
+    // alert (a forwarding one with a ServerHello), as a tunnel to a TLS server does.
+    CannedJudge,   // the page; canned judge JSON for the judge (a made-up client, no proxy headers)
+    CannedPage,    // the page for every GET, the judge's included
+    TunnelSilent,  // the page; CONNECT 200, then silence
+    TunnelGarbage, // the page; CONNECT 200, then bytes that are not TLS
+    TunnelCloses,  // the page; CONNECT 200, then a close
+    Interim100,    // "100 Continue" before every answer
 };
 
 struct FakeProxySetup

@@ -47,6 +47,7 @@ struct Case
     FakeBehaviour behaviour;
     CheckOutcome outcome;
     int status;
+    const char* because = ""; // a part of the reason given
 };
 
 // Each kind of proxy with the reason it must be given.
@@ -66,6 +67,13 @@ TEST(ProxyChecker, ClassifiesEveryKindOfProxyWithItsReason)
         {"502", FakeBehaviour::Status502, CheckOutcome::ProxyError, 502},
         {"HTTPS refused", FakeBehaviour::HttpsRefused, CheckOutcome::HttpsRefused, 403},
         {"never-ending answer", FakeBehaviour::Endless, CheckOutcome::WrongAnswer, 0},
+        {"100 Continue before the answer", FakeBehaviour::Interim100, CheckOutcome::Working, 0},
+        {"CONNECT 200, then silence", FakeBehaviour::TunnelSilent, CheckOutcome::HttpsRefused, 0,
+         "no TLS answer through the tunnel within the timeout"},
+        {"CONNECT 200, then garbage", FakeBehaviour::TunnelGarbage, CheckOutcome::HttpsRefused, 0,
+         "bytes that are not TLS"},
+        {"CONNECT 200, then a close", FakeBehaviour::TunnelCloses, CheckOutcome::HttpsRefused, 0,
+         "the tunnel closed without a TLS answer"},
     };
     std::vector<FakeProxySetup> setups;
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -81,6 +89,7 @@ TEST(ProxyChecker, ClassifiesEveryKindOfProxyWithItsReason)
         const CheckResult& r = results.at(fleet.entries()[i]);
         EXPECT_EQ(OutcomeName(r.outcome), OutcomeName(cases[i].outcome)) << cases[i].name << ": " << r.detail;
         EXPECT_EQ(r.status, cases[i].status) << cases[i].name;
+        EXPECT_NE(r.detail.find(cases[i].because), std::string::npos) << cases[i].name << ": " << r.detail;
         EXPECT_GT(r.checkedAt, 0) << cases[i].name;
         EXPECT_EQ(r.anonymity, Anonymity::Unknown) << cases[i].name << ": no judge, no verdict";
     }
@@ -113,7 +122,9 @@ TEST(ProxyChecker, TellsAnonymityFromTheJudge)
     FakeProxyFleet fleet({{"127.1.1.1", 0, FakeBehaviour::ForwardAddsClient},
                           {"127.1.1.2", 0, FakeBehaviour::ForwardAddsVia},
                           {"127.1.1.3", 0, FakeBehaviour::ForwardPlain},
-                          {"127.1.1.4", 0, FakeBehaviour::Working}}, // answers the judge's address itself
+                          {"127.1.1.4", 0, FakeBehaviour::Working}, // answers the judge's address itself
+                          {"127.1.1.5", 0, FakeBehaviour::CannedJudge},
+                          {"127.1.1.6", 0, FakeBehaviour::CannedPage}},
                          "Example Domain");
     CheckOptions options;
     options.timeout = 3s;
@@ -124,15 +135,33 @@ TEST(ProxyChecker, TellsAnonymityFromTheJudge)
     serving.join();
     EXPECT_EQ(summary.ownAddress, "127.0.0.1");
     EXPECT_EQ(summary.judgeProblem, "");
-    ASSERT_EQ(results.size(), 4u);
+    ASSERT_EQ(results.size(), 6u);
     EXPECT_EQ(AnonymityName(results.at(fleet.entries()[0]).anonymity), "transparent");
     EXPECT_EQ(AnonymityName(results.at(fleet.entries()[1]).anonymity), "anonymous");
     EXPECT_EQ(AnonymityName(results.at(fleet.entries()[2]).anonymity), "elite");
-    EXPECT_EQ(AnonymityName(results.at(fleet.entries()[3]).anonymity), "unknown")
-        << "a page that is not the judge's JSON tells nothing";
-    for (const auto& [entry, r] : results) {
-        EXPECT_TRUE(r.working()) << entry << ": " << r.detail;
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(results.at(fleet.entries()[i]).working())
+            << fleet.entries()[i] << ": " << results.at(fleet.entries()[i]).detail;
     }
+    // Proxies that answer for the judge without asking it: canned JSON with a made-up client and no
+    // proxy headers (which would read as elite), or the check page again.
+    for (std::size_t i = 3; i < 6; ++i) {
+        const CheckResult& r = results.at(fleet.entries()[i]);
+        EXPECT_EQ(OutcomeName(r.outcome), "wrong-answer") << fleet.entries()[i];
+        EXPECT_EQ(AnonymityName(r.anonymity), "unverified") << fleet.entries()[i];
+        EXPECT_NE(r.detail.find("marker"), std::string::npos) << r.detail;
+    }
+}
+
+// Without a judge, the page and the tunnel are what a check can prove: the canned judge passes.
+TEST(ProxyChecker, WithoutAJudgeThePageAndTheTunnelDecide)
+{
+    FakeProxyFleet fleet({{"127.1.1.1", 0, FakeBehaviour::CannedJudge}}, "Example Domain");
+    CheckOptions options;
+    options.timeout = 2s;
+    const CheckResult r = checkAll(fleet.entries(), options).at(fleet.entries()[0]);
+    EXPECT_TRUE(r.working()) << r.detail;
+    EXPECT_EQ(r.anonymity, Anonymity::Unknown);
 }
 
 TEST(ProxyChecker, AJudgeThatCannotBeReachedLeavesAnonymityUnknown)

@@ -5,6 +5,10 @@
 //       working, two refusing, two silent, one slow (answers after DELAY-MS, default 300), one with
 //       a wrong answer. Writes the list file and the truth ("entry outcome" lines), prints "ready",
 //       serves until its input ends, then prints the most connections it held open at once.
+//   check-fleet fakes LIST TRUTH
+//       One proxy of each kind that fakes its forwarding (canned judge, canned page, a tunnel that
+//       stays silent, answers garbage or closes after CONNECT 200) and one that forwards, on
+//       127.11.1.z; the truth is what a check with a judge must find.
 //   check-fleet verify TRUTH RESULTS
 //       RESULTS: veltrane-proxy check --json output. Prints how many entries were classified as the
 //       truth says and the first few that were not; status 0 when all were.
@@ -55,19 +59,14 @@ void raiseOpenFileLimit()
 #endif
 }
 
-int serve(std::size_t count, const std::string& listFile, const std::string& truthFile, int delayMs)
+int serveUntilInputEnds(const std::vector<FakeProxySetup>& setups, const std::vector<std::string>& truths,
+                        const std::string& listFile, const std::string& truthFile, int delayMs)
 {
-    raiseOpenFileLimit();
-    std::vector<FakeProxySetup> setups;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t z = i % 255 + 1, y = i / 255 % 255 + 1;
-        setups.push_back({"127.10." + std::to_string(y) + "." + std::to_string(z), 8080, Mix[i % Mix.size()]});
-    }
     FakeProxyFleet fleet(setups, "Example Domain", std::chrono::milliseconds(delayMs));
     std::ofstream list(listFile, std::ios::binary), truth(truthFile, std::ios::binary);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < setups.size(); ++i) {
         list << fleet.entries()[i] << "\r\n";
-        truth << fleet.entries()[i] << ' ' << truthOf(setups[i].behaviour) << "\n";
+        truth << fleet.entries()[i] << ' ' << truths[i] << "\n";
     }
     list.close();
     truth.close();
@@ -77,6 +76,36 @@ int serve(std::size_t count, const std::string& listFile, const std::string& tru
     }
     std::cout << "peak-connections " << fleet.peakConnections() << std::endl;
     return 0;
+}
+
+int serve(std::size_t count, const std::string& listFile, const std::string& truthFile, int delayMs)
+{
+    raiseOpenFileLimit();
+    std::vector<FakeProxySetup> setups;
+    std::vector<std::string> truths;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t z = i % 255 + 1, y = i / 255 % 255 + 1;
+        setups.push_back(
+            {"127.10." + std::to_string(y) + "." + std::to_string(z), 8080, Mix[i % Mix.size()]});
+        truths.push_back(truthOf(setups.back().behaviour));
+    }
+    return serveUntilInputEnds(setups, truths, listFile, truthFile, delayMs);
+}
+
+int serveFakes(const std::string& listFile, const std::string& truthFile)
+{
+    const std::vector<std::pair<FakeBehaviour, std::string>> kinds{
+        {FakeBehaviour::CannedJudge, "wrong-answer"},   {FakeBehaviour::CannedPage, "wrong-answer"},
+        {FakeBehaviour::TunnelSilent, "https-refused"}, {FakeBehaviour::TunnelGarbage, "https-refused"},
+        {FakeBehaviour::TunnelCloses, "https-refused"}, {FakeBehaviour::ForwardPlain, "working"},
+    };
+    std::vector<FakeProxySetup> setups;
+    std::vector<std::string> truths;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        setups.push_back({"127.11.1." + std::to_string(i + 1), 8080, kinds[i].first});
+        truths.push_back(kinds[i].second);
+    }
+    return serveUntilInputEnds(setups, truths, listFile, truthFile, 300);
 }
 
 std::string field(const std::string& line, const std::string& name)
@@ -130,9 +159,13 @@ int main(int argc, char** argv)
     if (a.size() >= 4 && a[0] == "serve") {
         return serve(std::stoul(a[1]), a[2], a[3], a.size() > 4 ? std::stoi(a[4]) : 300);
     }
+    if (a.size() == 3 && a[0] == "fakes") {
+        return serveFakes(a[1], a[2]);
+    }
     if (a.size() == 3 && a[0] == "verify") {
         return verify(a[1], a[2]);
     }
-    std::cerr << "usage: check-fleet serve COUNT LIST TRUTH [DELAY-MS] | check-fleet verify TRUTH RESULTS\n";
+    std::cerr << "usage: check-fleet serve COUNT LIST TRUTH [DELAY-MS] | check-fleet fakes LIST TRUTH | "
+                 "check-fleet verify TRUTH RESULTS\n";
     return 2;
 }

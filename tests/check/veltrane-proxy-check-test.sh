@@ -42,6 +42,53 @@ state="${XDG_STATE_HOME:-$HOME/.local/state}/Veltrane/check-results.tsv"
 [[ $(head -1 "$state") == "# Veltrane check results 1" && $(wc -l <"$state") == 21 ]] ||
     fail "results file: $(head -3 "$state")"
 
+# The results file is the user's alone: others cannot read it (the throw-away folders above it are
+# opened to them for this, so that only the file's own mode keeps them out).
+[[ $(stat -c %a "$state") == 600 ]] || fail "the results file's mode is $(stat -c %a "$state")"
+if [[ $(id -u) == 0 ]] && command -v setpriv >/dev/null && [[ -n ${VELTRANE_TEST_SCRATCH:-} ]]; then
+    chmod 711 "$VELTRANE_TEST_SCRATCH" "$XDG_STATE_HOME" "$(dirname "$state")"
+    install -m 644 "$state" "$(dirname "$state")/readable.tsv"
+    as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+    as_nobody cat "$(dirname "$state")/readable.tsv" >/dev/null 2>&1 || fail "nobody cannot read even a readable file"
+    ! as_nobody cat "$state" >/dev/null 2>&1 || fail "another user read the results file"
+    rm "$(dirname "$state")/readable.tsv"
+    chmod 700 "$VELTRANE_TEST_SCRATCH" "$XDG_STATE_HOME" "$(dirname "$state")"
+fi
+
+# Two checks at once, of two halves of the list: the file keeps both halves.
+rm "$state"
+head -10 list.txt >first.txt
+tail -10 list.txt >second.txt
+"$tool" check first.txt --timeout 1 >/dev/null 2>first.err &
+one=$!
+"$tool" check second.txt --timeout 1 >/dev/null 2>second.err &
+two=$!
+wait "$one" "$two"
+[[ $(wc -l <"$state") == 21 ]] || fail "two checks at once kept $(($(wc -l <"$state") - 1)) of 20 results"
+
+# A damaged results file is set aside, each damage under a name of its own, and said.
+printf 'not ours\n' >"$state"
+run 0 check first.txt --timeout 1
+[[ $err == *"the kept check results were damaged: line 1 is not a check result; set aside as "*".damaged"* ]] ||
+    fail "a damaged results file went unsaid: $err"
+printf 'not ours either\n' >"$state"
+run 0 check first.txt --timeout 1
+[[ $err == *"set aside as "*".damaged.2"* ]] || fail "the second damage: $err"
+[[ $(cat "$state.damaged") == "not ours" && $(cat "$state.damaged.2") == "not ours either" ]] ||
+    fail "a damaged copy was lost"
+
+# One proxy in several spellings is checked once and shown under each.
+entry=$(grep -E ' working$' truth.txt | head -1 | cut -d' ' -f1)
+address=${entry%:*} port=${entry##*:}
+IFS=. read -r a b c d <<<"$address"
+printf '%s\r\n' "$entry" "$(printf '%03d.%03d.%03d.%03d' "$a" "$b" "$c" "$d"):0$port" >spellings.txt
+run 0 check spellings.txt --timeout 1
+mapfile -t lines <<<"$out"
+((${#lines[@]} == 3)) || fail "two spellings of one proxy: $out"
+[[ ${lines[0]} == "$entry "*working* && ${lines[1]} == "$(sed -n 2p spellings.txt | tr -d '\r') "*working* ]] ||
+    fail "not every spelling shows the result: $out"
+[[ ${lines[2]} == "1 of 1 checked entry work; "* ]] || fail "one proxy was checked more than once: ${lines[2]}"
+
 # None working: status 1.
 # A list's lines end with CR LF.
 grep -E ' (refused|timeout)$' truth.txt | cut -d' ' -f1 | sed 's/$/\r/' >dead.txt
@@ -81,6 +128,8 @@ run 2 check list.txt --check-url http://example.org/
 run 2 check list.txt --check-url https://example.org/ --expect x
 [[ $err == *"not a plain http:// address"* ]] || fail "https check url: $err"
 run 2 check list.txt --max-sockets x
+run 2 check list.txt --max-sockets 18446744073709551617
+[[ $err == *"--max-sockets needs a whole number from 1 to "* ]] || fail "a huge --max-sockets: $err"
 run 2 check list.txt other.txt
 run 2 check list.txt --frobnicate
 [[ $err == *'unknown option "--frobnicate"'* ]] || fail "unknown option: $err"
@@ -129,9 +178,46 @@ judging=$!
 for _ in $(seq 50); do grep -q "port" judge.out 2>/dev/null && break; sleep 0.1; done
 port=$(sed -n 's/.*(port \([0-9]*\)).*/\1/p' judge.out)
 [[ -n $port ]] || fail "the judge did not say its port: $(cat judge.out judge.err)"
-answer=$(curl -s --max-time 5 -H 'Via: 1.1 test' "http://127.0.0.1:$port/x")
+answer=$(curl -s --max-time 5 -H 'Via: 1.1 test' -H 'X-Tag: <b>' "http://127.0.0.1:$port/x")
 jq -e '.client == "127.0.0.1" and (.headers | any(.[0] == "Via" and .[1] == "1.1 test"))' <<<"$answer" \
     >/dev/null || fail "judge answer: $answer"
+[[ $answer != *"<"* ]] || fail "a '<' in the judge's JSON: $answer"
+curl -s -i --max-time 5 "http://127.0.0.1:$port/" | grep -qi '^X-Content-Type-Options: nosniff' ||
+    fail "the judge's answer lacks nosniff"
+
+# Proxies that fake their forwarding, against the judge: only the one that forwards works; the
+# canned judge's made-up answer is "unverified", never elite.
+mkfifo fakes.in
+"$fleetTool" fakes fakes.txt fakes-truth.txt <fakes.in >fakes.out &
+fakes=$!
+exec 4>fakes.in
+for _ in $(seq 100); do grep -q ready fakes.out 2>/dev/null && break; sleep 0.1; done
+run 0 check fakes.txt --timeout 1 --json --judge "http://127.0.0.1:$port/"
+printf '%s\n' "$out" >fakes.jsonl
+verdict=$("$fleetTool" verify fakes-truth.txt fakes.jsonl) || fail "fakes misclassified: $verdict"
+jq -e -s --arg canned "$(head -1 fakes.txt | tr -d '\r')" '
+    (map(select(.entry == $canned)) | .[0].anonymity == "unverified") and
+    (map(select(.working)) | length == 1 and .[0].anonymity == "elite")' fakes.jsonl >/dev/null ||
+    fail "the fakes' anonymity: $(cat fakes.jsonl)"
+exec 4>&-
+wait "$fakes"
+
+# Number options in range; the connection cap under the open-file limit.
+run 2 judge --listen 127.0.0.1:0 --head-limit 4294967297
+[[ $err == *"--head-limit needs a whole number from 1024 to 1048576, not \"4294967297\""* ]] ||
+    fail "a wrapping --head-limit: $err"
+run 2 judge --listen 127.0.0.1:0 --max-connections 0
+run 2 judge --listen 127.0.0.1:0 --max-per-address 1000001
+(
+    ulimit -n 100
+    exec "$tool" judge --listen 127.0.0.1:0 --max-connections 1000 >low.out 2>low.err
+) &
+low=$!
+for _ in $(seq 50); do grep -q "port" low.out 2>/dev/null && break; sleep 0.1; done
+kill -INT "$low"
+wait "$low"
+[[ $(cat low.err) == *"--max-connections lowered to 36, what the open-file limit allows"* ]] ||
+    fail "the judge's cap under a low open-file limit: $(cat low.out low.err)"
 run 1 judge --listen "127.0.0.1:$port"
 [[ $err == *"cannot listen on 127.0.0.1:$port"* ]] || fail "judge on a port in use: $err"
 run 2 judge

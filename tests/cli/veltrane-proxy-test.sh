@@ -19,6 +19,17 @@ if ldd "$tool" | grep -qi 'libQt'; then fail "veltrane-proxy links Qt"; fi
 # Usage errors: status 2 and a message naming the problem.
 run 0 --help
 [[ $out == *"set ADDRESS:PORT"* && $out == *"keeps showing the proxy"* ]] || fail "help text: $out"
+[[ $out == *"--version"* && $out == *"VELTRANE_PROXY_STORE"* && $out == *"Exit status:"* ]] ||
+    fail "help names --version, the environment and the exit status: $out"
+[[ $out == *"GNU General Public License as published by the Free Software"*"version 3 of the License, or"* ]] ||
+    fail "help ends without the licence notice: $out"
+# --version before the command: the version and the licence, and nothing else is done.
+for args in "--version" "--store memory --version" "--version off"; do
+    # shellcheck disable=SC2086 # the words are the arguments
+    run 0 $args
+    [[ $out == "veltrane-proxy "[0-9]*.[0-9]*.[0-9]*$'\n'"Copyright (C) "*"GPLv3+: GNU GPL version 3 or later"* ]] ||
+        fail "veltrane-proxy $args printed: $out"
+done
 run 2
 [[ $err == *"a command is missing"* ]] || fail "no command: $err"
 run 2 switch

@@ -1,18 +1,22 @@
 // The tray icon in a real notification area (trayer on a virtual X display): it is embedded in the
 // tray, its balloon is shown and taken down by the balloon timer, and its mouse buttons reach the
 // window. Run by tray-system-test.sh.
+#include "../app/ProcessFixture.h"
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
 #include "app/ProxyListView.h"
 #include "app/StatusBar.h"
 #include "app/frmMain.h"
 #include "app/modProxy.h"
+#include "check/CheckResultsFile.h"
 #include "desktop/ProgramResources.h"
 #include "desktop/modSystray.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
@@ -175,6 +179,28 @@ QString gsettings(const char* schema, const char* key)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
+// Results of a check of the three entries, in the results file a window reads at start.
+void recordEarlierCheck()
+{
+    using veltrane::Anonymity;
+    using veltrane::CheckOutcome;
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    std::vector<veltrane::CheckResult> results(3);
+    results[0] = {"10.1.2.3:80",
+                  CheckOutcome::ConnectTimeout,
+                  0,
+                  "no connection within 10 s",
+                  {},
+                  {},
+                  Anonymity::Unknown,
+                  now - 60};
+    results[1] = {
+        "10.20.30.40:3128", CheckOutcome::Working, 200, "", 41.6, 187.2, Anonymity::Elite, now - 60};
+    results[2] = {
+        "172.16.8.21:8080", CheckOutcome::Working, 200, "", 88.3, 342.9, Anonymity::Anonymous, now - 60};
+    ASSERT_TRUE(veltrane::CheckResultsFile(veltrane::CheckResultsFile::defaultPath()).merge(results).ok);
+}
+
 // The whole window on the desktop: a double click on an entry switches the GNOME proxy to it, the
 // status bar and the tray say so, and both "Turn Proxy Off" items turn it off again.
 TEST(TraySystem, MainWindowSwitchesTheGnomeProxyAndShowsItInTheTray)
@@ -192,6 +218,21 @@ TEST(TraySystem, MainWindowSwitchesTheGnomeProxyAndShowsItInTheTray)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("10.1.2.3:80\r\n10.20.30.40:3128\r\n172.16.8.21:8080\r\n");
     }
+    // The entries as an earlier check left them, so the window shows its health columns filled, and
+    // a page the pane loads (straight from loopback, which the engine never sends through a proxy).
+    recordEarlierCheck();
+    QTemporaryDir site;
+    ASSERT_TRUE(site.isValid());
+    {
+        QFile page(site.filePath(QStringLiteral("index.html")));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>Example Domain</title></head><body style=\"font-family:sans-serif;"
+                   "margin:3em\"><h1>Example Domain</h1><p>This page is served on this machine.</p>"
+                   "</body></html>");
+    }
+    const veltrane_test::PageServer pages(site.path());
+    ASSERT_TRUE(pages.ready()) << "no page server";
+    pages.serve(QStringLiteral("VeltraneSystemTest"));
     AppContext context(QStringLiteral("VeltraneSystemTest"), backup);
     QPointer<frmMain> window = new frmMain(&context);
     window->Form_Load();
@@ -210,9 +251,13 @@ TEST(TraySystem, MainWindowSwitchesTheGnomeProxyAndShowsItInTheTray)
         [] { return topLevelOf("QBalloonTip") && topLevelOf("QBalloonTip")->isVisible(); }, 3000));
     QTest::qWait(500); // painted
     const QString shot = qEnvironmentVariable("VELTRANE_WINDOW_SCREENSHOT");
-    if (!shot.isEmpty())
+    if (!shot.isEmpty()) {
+        // The list's columns fitted to their texts, as a user would, so that the health columns show.
+        view->header()->resizeSections(QHeaderView::ResizeToContents);
+        QTest::qWait(300);
         QProcess::execute(QStringLiteral("import"),
                           {QStringLiteral("-window"), QStringLiteral("root"), shot});
+    }
 
     for (const char* item : {"mnuDisableProxy1", "mnuDisableProxy2"}) {
         SCOPED_TRACE(item);

@@ -71,10 +71,12 @@ protected:
         return child<QLabel>(dialog, label)->text();
     }
 
-    static QStringList notTaken(const frmImport* dialog)
+    static QStringList notTaken(const frmImport* dialog) { return items(dialog, "lstNotTaken"); }
+
+    static QStringList items(const frmImport* dialog, const char* list)
     {
         QStringList lines;
-        const auto* box = child<QListWidget>(dialog, "lstNotTaken");
+        const auto* box = child<QListWidget>(dialog, list);
         for (int i = 0; i < box->count(); ++i)
             lines << box->item(i)->text();
         return lines;
@@ -127,10 +129,13 @@ TEST_F(ImportWindow, PreviewCountsAgainstTheListThenAddAppendsTheNewInOrder)
     EXPECT_TRUE(child<QLabel>(dialog, "lblLogins")->isVisibleTo(dialog));
     EXPECT_EQ(text(dialog, "lblLogins"),
               QStringLiteral("1 came with a login (user name and password); logins are not used."));
-    EXPECT_EQ(text(dialog, "lblNotTaken"), QStringLiteral("Lines not taken: 2"));
+    EXPECT_EQ(text(dialog, "lblNotTaken"), QStringLiteral("Lines not taken: 1"));
     EXPECT_EQ(notTaken(dialog),
-              (QStringList{QStringLiteral("Line 1: not an address - <table>"),
-                           QStringLiteral("Line 3: no port - <tr><td>Version 1.2.3.4</td></tr>")}));
+              QStringList{QStringLiteral("Line 3: no port - <tr><td>Version 1.2.3.4</td></tr>")});
+    EXPECT_EQ(text(dialog, "lblAdded"), QStringLiteral("Entries to add: 2"));
+    EXPECT_EQ(items(dialog, "lstAdded"),
+              (QStringList{QStringLiteral("10.1.2.3:8080"), QStringLiteral("10.1.2.4:3128")}));
+    EXPECT_FALSE(child<QLabel>(dialog, "lblSocks")->isVisibleTo(dialog));
     EXPECT_EQ(entries(), QStringList{QStringLiteral("10.1.2.5:9999")}) << "nothing changes before Add";
 
     QPointer<frmImport> guard(dialog);
@@ -204,7 +209,7 @@ TEST_F(ImportWindow, OnlyTheFirstLinesNotTakenAreListedWithTheTotal)
 {
     QByteArray many;
     for (int i = 0; i < 300; ++i)
-        many += "no proxy here\n";
+        many += "no proxy here\n10.1.2.9 is down\n";
     many += "10.1.2.3:80\n";
     nextFileName = writeFile("many.txt", many);
     frmImport* dialog = openImport();
@@ -212,6 +217,44 @@ TEST_F(ImportWindow, OnlyTheFirstLinesNotTakenAreListedWithTheTotal)
     scanWith(dialog, "cmdFromFile");
     EXPECT_EQ(text(dialog, "lblNotTaken"), QStringLiteral("Lines not taken: 300 (the first 200 are shown)"));
     EXPECT_EQ(notTaken(dialog).size(), frmImport::ShownLines);
+    dialog->reject();
+}
+
+// The preview lists the first entries it will add with their total, names the SOCKS proxies it
+// leaves out, and shows no login or password of the lines not taken.
+TEST_F(ImportWindow, PreviewListsWhatItAddsNamesSocksAndMasksLogins)
+{
+    QByteArray content;
+    for (int i = 1; i <= 350; ++i)
+        content +=
+            "10.3." + QByteArray::number(i / 250 + 1) + "." + QByteArray::number(i % 250 + 1) + ":8080\n";
+    for (int i = 1; i <= 8; ++i)
+        content += "socks5://10.4.1." + QByteArray::number(i) + ":1080\n";
+    content += "{\"ip\": \"10.5.1.1\", \"password\": \"Winter2024!\"}\nhttp://bob:Secr3t@10.5.1.2:0/\n";
+    nextFileName = writeFile("mixed.txt", content);
+    frmImport* dialog = openImport();
+    ASSERT_NE(dialog, nullptr);
+    scanWith(dialog, "cmdFromFile");
+    EXPECT_EQ(text(dialog, "lblAdded"), QStringLiteral("Entries to add: 350 (the first 300 are listed)"));
+    const QStringList added = items(dialog, "lstAdded");
+    ASSERT_EQ(added.size(), 300);
+    EXPECT_EQ(added.front(), QStringLiteral("10.3.1.2:8080"));
+    EXPECT_EQ(added.back(), QStringLiteral("10.3.2.51:8080"));
+    EXPECT_TRUE(child<QLabel>(dialog, "lblSocks")->isVisibleTo(dialog));
+    EXPECT_EQ(text(dialog, "lblSocks"),
+              QStringLiteral("8 SOCKS proxies not taken: Veltrane switches HTTP proxies"));
+    const QStringList lines = notTaken(dialog);
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("Line 359: no port - \"ip\": \"10.5.1.1\", \"password\": \"***\"}")))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("Line 360: port out of range (1 to 65535) - http://***@10.5.1.2:0/")))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(QStringLiteral("Winter2024")) || line.contains(QStringLiteral("Secr3t")) ||
+                     line.contains(QStringLiteral("bob")))
+            << line.toStdString();
+    }
     dialog->reject();
 }
 

@@ -63,12 +63,15 @@ TEST_F(Sources, Encodings)
         std::string firstNotTaken; // the excerpt of the first line not taken, as UTF-8
     };
     const std::vector<Input> inputs = {
-        {"utf8", "Caf\xC3\xA9 10.1.2.3:80\r\nna\xC3\xAFve\r\n10.1.2.4 8080", "na\xC3\xAFve"},
+        {"utf8", "Caf\xC3\xA9 10.1.2.3:80\r\nna\xC3\xAFve 10.1.2.9\r\n10.1.2.4 8080",
+         "na\xC3\xAFve 10.1.2.9"},
         {"utf8-bom", "\xEF\xBB\xBFip,port\n10.1.2.3,80\nna\xC3\xAFve\n10.1.2.4,8080", "ip,port"},
-        {"latin1", "Caf\xE9 10.1.2.3:80\nna\xEFve\n10.1.2.4 8080", "na\xC3\xAFve"},
-        {"utf16le", Utf16(u"Caf\u00e9 10.1.2.3:80\r\nna\u00efve\r\n10.1.2.4\t8080", true), "na\xC3\xAFve"},
-        {"utf16be", Utf16(u"[{\"ip\": \"10.1.2.3\", \"port\": 80}, \"10.1.2.4:8080\"]\n\u00e9t\u00e9", false),
-         "\xC3\xA9t\xC3\xA9"},
+        {"latin1", "Caf\xE9 10.1.2.3:80\nna\xEFve 10.1.2.9\n10.1.2.4 8080", "na\xC3\xAFve 10.1.2.9"},
+        {"utf16le", Utf16(u"Caf\u00e9 10.1.2.3:80\r\nna\u00efve 10.1.2.9\r\n10.1.2.4\t8080", true),
+         "na\xC3\xAFve 10.1.2.9"},
+        {"utf16be",
+         Utf16(u"[{\"ip\": \"10.1.2.3\", \"port\": 80}, \"10.1.2.4:8080\"]\n\u00e9t\u00e9 10.1.2.9", false),
+         "\xC3\xA9t\xC3\xA9 10.1.2.9"},
     };
     for (const Input& input : inputs) {
         const SourceScan scan = ScanFile(write(input.name, input.bytes));
@@ -141,7 +144,7 @@ TEST_F(Sources, SeveralFilesCountRepeatsAcrossThem)
     for (const NotTakenLine& line : scan.result.notTaken)
         notTaken.push_back(std::to_string(line.source) + ":" + std::to_string(line.lineNumber) + " " +
                            std::string(ReasonText(line.reason)));
-    EXPECT_EQ(notTaken, (std::vector<std::string>{"0:1 column header", "1:2 no port", "1:3 not an address"}));
+    EXPECT_EQ(notTaken, (std::vector<std::string>{"0:1 column header", "1:2 no port"}));
 
     // The first file that cannot be read stops the scan and is named by its place.
     const SourceScan missing = ScanFiles({files[0], folder / "none.txt", files[1]});

@@ -68,6 +68,21 @@ TEST_F(InstanceLockTest, TheLockOfAListFileLivesBesideItNamedAfterIt)
               fs::path("/home/u/.local/share/Veltrane/.proxy_backup-2.txt.lock"));
 }
 
+// A link to a list, a link to that link, and a dangling link all lead to the lock of the file a save
+// of the list replaces: whoever reaches the list by a link asks its owner's lock.
+TEST_F(InstanceLockTest, ALinkToAListLeadsToTheListsOwnLock)
+{
+    fs::create_directory(folder / "real");
+    std::ofstream(folder / "real" / "proxy_backup.txt") << "10.1.2.3:80\r\n";
+    fs::create_symlink("real/proxy_backup.txt", folder / "link.txt");
+    fs::create_symlink(folder / "link.txt", folder / "link-of-link.txt");
+    fs::create_symlink("real/new.txt", folder / "dangling.txt");
+    const fs::path own = folder / "real" / ".proxy_backup.txt.lock";
+    EXPECT_EQ(InstanceLock::For(folder / "link.txt"), own);
+    EXPECT_EQ(InstanceLock::For(folder / "link-of-link.txt"), own);
+    EXPECT_EQ(InstanceLock::For(folder / "dangling.txt"), folder / "real" / ".new.txt.lock");
+}
+
 TEST_F(InstanceLockTest, HeldByAnotherProcessUntilThatProcessIsKilled)
 {
     const fs::path lockFile = InstanceLock::For(folder / "proxy_backup.txt");

@@ -28,6 +28,29 @@ start_virtual_display() {
     export DISPLAY=":$(head -n1 "$work/display")"
 }
 
+# Starts a real window manager (openbox) on the display, which frames and closes windows as a
+# desktop's does; returns once it manages the display (its own settings stay in the throw-away home).
+start_window_manager() {
+    # The display answers before anything is started on it.
+    for _ in $(seq 1 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+    # Managing once it names itself on the root window; a second start if the first one gave up.
+    local attempt wm
+    for attempt in 1 2; do
+        openbox --sm-disable >"$work/openbox.log" 2>&1 &
+        wm=$!
+        pids+=($wm)
+        for _ in $(seq 1 100); do
+            wm_running && break
+            kill -0 "$wm" 2>/dev/null || break
+            sleep 0.1
+        done
+        wm_running && break
+    done
+    wm_running || { echo "openbox did not start"; cat "$work/openbox.log"; exit 1; }
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
 end_virtual_display() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace veltrane::window;
@@ -145,6 +146,41 @@ TEST_F(HealthCommandsTest, UseFastestWithNothingWorkingRightAfterACheckSaysNoEnt
     EXPECT_EQ(view.calls.back(),
               "balloon 3 Error | No entry of the list works: every one failed its last check.");
     EXPECT_EQ(proxy.server, "off");
+}
+
+// A results file damaged while the window ran (another program wrote it) is set aside when the check
+// saves, the copy kept and the window's log told where it went; the new results are saved.
+TEST_F(HealthCommandsTest, AResultsFileFoundDamagedAtTheSaveIsSetAsideAndTheLogSaysSo)
+{
+    using B = FakeBehaviour;
+    FakeProxyFleet fleet({{"127.1.8.6", 0, B::Working}}, PageText);
+    fill(fleet);
+    const std::filesystem::path copy = ResultsFile().string() + ".damaged";
+    std::filesystem::remove(copy);
+    std::ofstream(ResultsFile(), std::ios::binary) << "not a results file\n";
+
+    const std::size_t from = view.mark();
+    ASSERT_TRUE(checkAll());
+    const auto setAsideLine = [this, from]() -> std::string {
+        for (const std::string& call : view.since(from)) {
+            if (call.rfind("log => Check results set aside: ", 0) == 0)
+                return call;
+        }
+        return {};
+    };
+    ASSERT_TRUE(turnUntil([&] { return !setAsideLine().empty(); }));
+    EXPECT_NE(setAsideLine().find(copy.string()), std::string::npos) << setAsideLine();
+    std::ifstream kept(copy, std::ios::binary);
+    std::string first;
+    std::getline(kept, first);
+    EXPECT_EQ(first, "not a results file");
+    kept.close();
+    std::filesystem::remove(copy);
+
+    CheckResultsStore reread(ResultsFile(), sessionLoop);
+    EXPECT_TRUE(reread.loadProblem().empty());
+    ASSERT_NE(reread.find(fleet.entries()[0]), nullptr);
+    EXPECT_TRUE(reread.find(fleet.entries()[0])->working());
 }
 
 } // namespace

@@ -114,6 +114,24 @@ TEST_F(OptionsFile, RotationTakesOnlyItsChoices)
     EXPECT_EQ(stored(), "[Options]\nRotateMinutes=30\n");
 }
 
+TEST_F(OptionsFile, TheListSidesPlaceIsAPositiveNumberOfTwips)
+{
+    EXPECT_EQ(options.listSideOffsetTwips(), 0) << "never moved: the form's place";
+    const struct
+    {
+        const char* text;
+        int twips;
+    } cases[] = {{"1800", 1800}, {" 75 ", 75}, {"0", 0}, {"-300", 0}, {"12px", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        store(std::string("[Options]\nRotateMinutes=5\n\n[Layout]\nListSideOffsetTwips=") + c.text + "\n");
+        EXPECT_EQ(options.listSideOffsetTwips(), c.twips);
+    }
+    options.setListSideOffsetTwips(2400);
+    EXPECT_EQ(stored(), "[Options]\nRotateMinutes=5\n\n[Layout]\nListSideOffsetTwips=2400\n");
+    EXPECT_EQ(options.rotateMinutes(), 5);
+}
+
 TEST_F(OptionsFile, TheWebAddressesAndTheCheckComeFromTheSameFile)
 {
     EXPECT_EQ(options.counterPage(), "http://example.com");
@@ -146,10 +164,12 @@ TEST(CheckPanelFigure, DuringARunItsOwnFigureAfterwardsTheResults)
 
     CheckPanel panel;
     EXPECT_FALSE(panel.afterResults(resultOf)) << "before the first check";
-    panel.started({"a:1", "b:2"});
+    panel.started();
     EXPECT_EQ(panel.during(1, 2, 0), "Checked 1 / 2, 0 working");
     EXPECT_FALSE(panel.afterResults(resultOf)) << "the run's own figure while it runs";
-    panel.ended(2, 2);
+    panel.ended(2, 2,
+                std::make_shared<const std::unordered_set<std::string>>(
+                    std::initializer_list<std::string>{"a:1", "b:2"}));
     EXPECT_EQ(panel.afterResults(resultOf), "Checked 2 / 2, 2 working");
     results["a:1"] = dead; // a later re-check found it dead
     EXPECT_EQ(panel.afterResults(resultOf), "Checked 2 / 2, 1 working");

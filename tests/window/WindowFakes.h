@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -205,11 +206,21 @@ struct Timer final : WindowTimer
 
 struct Loop final : WindowLoop
 {
+    std::mutex postedMutex; // work is posted from the check's threads too
     std::deque<std::function<void()>> posted;
     std::map<std::string, Timer*> timers; // the last one made of each name
     std::vector<Timer*> live;
     std::int64_t clock = 1'700'000'000;
-    void post(std::function<void()> work) override { posted.push_back(std::move(work)); }
+    void post(std::function<void()> work) override
+    {
+        const std::lock_guard lock(postedMutex);
+        posted.push_back(std::move(work));
+    }
+    bool anyPosted()
+    {
+        const std::lock_guard lock(postedMutex);
+        return !posted.empty();
+    }
     std::unique_ptr<WindowTimer> makeTimer(const std::string& name, std::function<void()> onTimeout) override
     {
         auto timer = std::make_unique<Timer>();
@@ -222,9 +233,15 @@ struct Loop final : WindowLoop
     std::int64_t now() const override { return clock; }
     void runPosted()
     {
-        while (!posted.empty()) {
-            auto work = std::move(posted.front());
-            posted.pop_front();
+        for (;;) {
+            std::function<void()> work;
+            {
+                const std::lock_guard lock(postedMutex);
+                if (posted.empty())
+                    return;
+                work = std::move(posted.front());
+                posted.pop_front();
+            }
             work();
         }
     }
