@@ -1,6 +1,5 @@
 #include "app/ProxySideDivider.h"
 
-#include "app/OptionsFile.h"
 #include "app/ProxyTableModel.h"
 #include "forms/FormLayout.h"
 
@@ -8,24 +7,23 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSettings>
 #include <QStyle>
 #include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
-const QString PlaceKey = QStringLiteral("Layout/ListSideOffsetTwips");
 // The pane keeps at least this much of its width: the page stays usable beside a wide list.
 constexpr int NarrowestPaneTwips = 5000;
 
 } // namespace
 
-ProxySideDivider::ProxySideDivider(QWidget* area, const QString& applicationName, int left, int top,
+ProxySideDivider::ProxySideDivider(QWidget* area, veltrane::window::WindowOptions options, int left, int top,
                                    int width, int height)
-    : QWidget(area), m_applicationName(applicationName)
+    : QWidget(area), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("ProxySideDivider"));
     setCursor(Qt::SplitHCursor);
@@ -42,10 +40,8 @@ void ProxySideDivider::follow(QWidget* control, double shift, double grow)
 
 void ProxySideDivider::restore()
 {
-    const QVariant kept = OptionsFile::Store(m_applicationName).value(PlaceKey);
-    bool read = false;
-    const int twips = kept.toInt(&read);
-    if (!read || twips <= 0)
+    const int twips = m_options.listSideOffsetTwips();
+    if (twips == 0)
         return;
     m_placedByUser = true;
     setOffset(TwipsToPixels(twips, logicalDpiX()));
@@ -111,9 +107,7 @@ void ProxySideDivider::mouseReleaseEvent(QMouseEvent* event)
     m_placedByUser = true;
     // Kept in twips, so that a screen of another resolution shows the same place.
     const int twips = static_cast<int>(std::lround(m_offset * 1440.0 / logicalDpiX()));
-    QSettings store = OptionsFile::Store(m_applicationName);
-    store.setValue(PlaceKey, twips);
-    store.sync();
+    m_options.setListSideOffsetTwips(twips);
 }
 
 void ProxySideDivider::paintEvent(QPaintEvent*)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "window/WindowOptions.h"
+
 #include <QPointer>
-#include <QString>
 #include <QWidget>
 
 #include <vector>
@@ -19,7 +20,9 @@ class ProxySideDivider final : public QWidget
 
 public:
     // `left` and `width` in twips: the strip between the pane and the list side.
-    ProxySideDivider(QWidget* area, const QString& applicationName, int left, int top, int width, int height);
+    // `options`: where its place is kept.
+    ProxySideDivider(QWidget* area, veltrane::window::WindowOptions options, int left, int top, int width,
+                     int height);
 
     // A control that follows the divider: as the divider moves left by d pixels, the control's left
     // moves left by `shift` × d and its width grows by `grow` × d.
@@ -50,7 +53,7 @@ private:
     };
     void widenFor(QTreeView* view, int lastColumn, int listWidth);
 
-    QString m_applicationName;
+    veltrane::window::WindowOptions m_options;
     QRect m_place; // the form's
     int m_offset = 0;
     int m_largest = 0;

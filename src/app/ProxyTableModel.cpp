@@ -1,8 +1,8 @@
 #include "app/ProxyTableModel.h"
 
 #include "app/CheckResults.h"
+#include "app/ProxyListModel.h"
 #include "check/WorkingPicks.h"
-#include "proxy/ProxyListModel.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,9 +1,9 @@
 #include "app/frmImport.h"
 
 #include "app/CommonDialog.h"
+#include "app/ProxyListModel.h"
 #include "desktop/modCenter.h"
 #include "import/ImportPreview.h"
-#include "proxy/ProxyListModel.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

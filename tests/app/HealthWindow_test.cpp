@@ -3,14 +3,14 @@
 #include "FakeProxyFleet.h"
 #include "MainWindowFixture.h"
 #include "app/CheckResults.h"
-#include "app/ProxyHealth.h"
+#include "app/ProxyListView.h"
 #include "app/ProxySideDivider.h"
 #include "app/ProxyTableModel.h"
-#include "app/WorkingProxyOptions.h"
 #include "browser/WebBrowser.h"
 #include "desktop/modSystray.h"
 #include "forms/Twips.h"
-#include "proxy/ProxyListView.h"
+#include "window/HealthCommands.h"
+#include "window/WindowOptions.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -279,14 +279,16 @@ TEST_F(HealthWindow, NoWorkingEntryTellsTheUserAndChangesNothingUnlessTheOptionI
     ASSERT_TRUE(waitForPick(window));
     EXPECT_EQ(TestStores::MemoryStoreState().applyCount, applied);
     EXPECT_EQ(window->tray()->balloon().title, QStringLiteral("Error"));
+    // Every entry was just checked: a check would tell nothing new.
     EXPECT_EQ(window->tray()->balloon().text,
-              QStringLiteral("No proxy of the list is known to work. Check the list first."));
+              QStringLiteral("No entry of the list works: every one failed its last check."));
 
     // Option off: the plain pick, which takes any entry.
     QAction* workingOnly = action(window, "mnuWorkingOnly");
     EXPECT_TRUE(workingOnly->isChecked());
     workingOnly->trigger();
-    EXPECT_FALSE(WorkingProxyOptions::RandomWorkingOnly(QStringLiteral("VeltraneTest")));
+    EXPECT_FALSE(veltrane::window::WindowOptions(veltrane::window::SettingsFile::For("VeltraneTest"))
+                     .randomWorkingOnly());
     action(window, "mnuSetRandom")->trigger();
     EXPECT_TRUE(TestStores::MemoryStoreState().usesProxy()); // at once: nothing is re-checked
 }
@@ -299,9 +301,57 @@ TEST_F(HealthWindow, UseFastestTakesTheQuickestWorkingEntry)
         std::chrono::milliseconds(1000));
     frmMain* window = openWithFleet(fleet);
     ASSERT_TRUE(runCheckAll(window));
+    const QStringList before = window->log()->lines();
     action(window, "mnuUseFastest")->trigger();
     ASSERT_TRUE(waitForPick(window));
     EXPECT_EQ(systemProxy(), fleet.entries()[1]);
+
+    // Reported as Use Selected Proxy reports it, and the buttons show the proxy on.
+    const QString entry = QString::fromStdString(fleet.entries()[1]);
+    EXPECT_EQ(window->statusBar()->panelText(1), QStringLiteral("Current Proxy: ") + entry);
+    QStringList added = window->log()->lines();
+    for (const QString& line : before)
+        added.removeOne(line);
+    EXPECT_EQ(added, (QStringList{QStringLiteral("=> Proxy ready to use.. "),
+                                  QStringLiteral("=> Using proxy : ") + entry}));
+    EXPECT_EQ(window->tray()->balloon().title, QStringLiteral("Proxy has been set"));
+    EXPECT_EQ(window->tray()->toolTip(), QStringLiteral("Proxy - ") + entry);
+    EXPECT_FALSE(window->command1()->isEnabled()) << "Start";
+    EXPECT_TRUE(window->command4()->isEnabled()) << "Stop";
+    EXPECT_TRUE(action(window, "mnuDisableProxy1")->isEnabled());
+}
+
+TEST_F(HealthWindow, UseFastestWithNothingWorkingSaysWhetherACheckWouldTell)
+{
+    using B = FakeBehaviour;
+    FakeProxyFleet fleet({{"127.1.5.4", 0, B::Refusing}, {"127.1.5.5", 0, B::WrongAnswer}}, PageText);
+    frmMain* window = openWithFleet(fleet);
+    action(window, "mnuUseFastest")->trigger();
+    EXPECT_EQ(window->tray()->balloon().text,
+              QStringLiteral("No proxy of the list is known to work. Check the list first."));
+
+    ASSERT_TRUE(runCheckAll(window));
+    action(window, "mnuUseFastest")->trigger();
+    EXPECT_EQ(window->tray()->balloon().text,
+              QStringLiteral("No entry of the list works: every one failed its last check."));
+    EXPECT_EQ(systemProxy(), "off");
+}
+
+TEST_F(HealthWindow, TheCheckPanelFollowsLaterRechecks)
+{
+    using B = FakeBehaviour;
+    FakeProxyFleet fleet({{"127.1.5.6", 0, B::Working}, {"127.1.5.7", 0, B::Working}}, PageText);
+    frmMain* window = openWithFleet(fleet);
+    ASSERT_TRUE(runCheckAll(window));
+    auto* panel = window->findChild<QLabel*>(QStringLiteral("CheckPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(), QStringLiteral("Checked 2 / 2, 2 working"));
+
+    // A pick's re-check (here: a result that says so) finds one dead.
+    record({{fleet.entries()[0], false}});
+    EXPECT_EQ(panel->text(), QStringLiteral("Checked 2 / 2, 1 working"));
+    record({{fleet.entries()[0], true}});
+    EXPECT_EQ(panel->text(), QStringLiteral("Checked 2 / 2, 2 working"));
 }
 
 TEST_F(HealthWindow, RotationMovesAmongWorkingEntriesCoolsFailuresAndStopsWhenNoneWorks)
@@ -317,7 +367,9 @@ TEST_F(HealthWindow, RotationMovesAmongWorkingEntriesCoolsFailuresAndStopsWhenNo
     // All three said to work; the third has died since.
     record({{e[0], true}, {e[1], true}, {e[2], true}});
     action(window, "mnuRotate5")->trigger();
-    EXPECT_EQ(WorkingProxyOptions::RotateMinutes(QStringLiteral("VeltraneTest")), 5);
+    EXPECT_EQ(
+        veltrane::window::WindowOptions(veltrane::window::SettingsFile::For("VeltraneTest")).rotateMinutes(),
+        5);
 
     auto* timer1 = window->findChild<QTimer*>(QStringLiteral("Timer1"));
     EXPECT_FALSE(timer1->isActive()); // nothing in use yet

@@ -4,13 +4,13 @@
 #include "../app/ProcessFixture.h"
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
+#include "app/ProxyListView.h"
 #include "app/StatusBar.h"
 #include "app/frmMain.h"
+#include "app/modProxy.h"
 #include "check/CheckResultsFile.h"
 #include "desktop/ProgramResources.h"
 #include "desktop/modSystray.h"
-#include "proxy/ProxyListView.h"
-#include "proxy/system/modProxy.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,0 +1,66 @@
+#include "app/frmAddProxy.h"
+
+#include "app/ProxyListModel.h"
+#include "desktop/MessageBox.h"
+#include "desktop/modCenter.h"
+#include "forms/FormLayout.h"
+#include "proxy/IsValidProxy.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+frmAddProxy::frmAddProxy(ProxyListModel* list, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_list(list), m_label1(new QLabel(QStringLiteral("IP Address:"), this)), m_txtIP(new QLineEdit(this)),
+      m_label2(new QLabel(QStringLiteral("Port:"), this)), m_txtPort(new QLineEdit(this)),
+      m_cmdAddProxy(new QPushButton(QStringLiteral("Ok"), this))
+{
+    setObjectName(QStringLiteral("frmAddProxy"));
+    setWindowTitle(QStringLiteral("Veltrane - Add Proxy"));
+    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFont(FormFont(QStringLiteral("Tahoma"), 8.25, false));
+
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_txtIP->setObjectName(QStringLiteral("txtIP"));
+    m_txtIP->setMaxLength(15);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_txtPort->setObjectName(QStringLiteral("txtPort"));
+    m_txtPort->setMaxLength(5);
+    m_cmdAddProxy->setObjectName(QStringLiteral("cmdAddProxy"));
+    m_cmdAddProxy->setAutoDefault(false);
+
+    PlaceInTwips(m_label1, 480, 400, 975, 255);
+    PlaceInTwips(m_txtIP, 1440, 360, 1935, 285);
+    PlaceInTwips(m_label2, 960, 780, 495, 255);
+    PlaceInTwips(m_txtPort, 1440, 720, 1095, 285);
+    PlaceInTwips(m_cmdAddProxy, 1440, 1260, 1095, 325);
+    setFixedSize(TwipsToPixels(3975, logicalDpiX()), TwipsToPixels(1815, logicalDpiY()));
+
+    modCenter::CentreOnPrimaryScreen(this);
+
+    connect(m_cmdAddProxy, &QPushButton::clicked, this, &frmAddProxy::cmdAddProxy_Click);
+}
+
+bool frmAddProxy::event(QEvent* event)
+{
+    // Once shown, its frame is known: the whole window goes in the middle of the screen.
+    if (event->type() == QEvent::ShowToParent)
+        modCenter::CentreOnPrimaryScreen(this);
+    return QDialog::event(event);
+}
+
+void frmAddProxy::cmdAddProxy_Click()
+{
+    // The joined text is what is checked, so "10.1.2.3:80" typed whole into the address box passes.
+    const QString text = m_txtIP->text() + QLatin1Char(':') + m_txtPort->text();
+    if (!modFunctions::IsValidProxy(text.toLocal8Bit().toStdString())) {
+        MessageBox::Show(this, QStringLiteral("Invalid Proxy! "), QStringLiteral("Invalid"),
+                         MessageBox::Icon::Exclamation);
+        return;
+    }
+    m_list->append(m_txtIP->text(), m_txtPort->text());
+    accept();
+}
