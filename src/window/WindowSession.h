@@ -1,0 +1,60 @@
+#pragma once
+
+#include "window/ProxyStatus.h"
+#include "window/WindowOptions.h"
+
+#include <string>
+#include <vector>
+
+namespace veltrane::window {
+
+class ListFileKeeper;
+class SharedProxyList;
+class WindowLogic;
+
+// What every main window of the process shares: the one proxy list, where it is kept, the system
+// proxy's state, the options, and the things that happen once per process however many windows
+// open. The front-end makes one and keeps it for the whole run.
+class WindowSession final
+{
+public:
+    WindowSession(std::string applicationName, SharedProxyList& list, ListFileKeeper& keeper);
+
+    const std::string& applicationName() const { return m_applicationName; }
+    const WindowOptions& options() const { return m_options; }
+    SharedProxyList& list() const { return m_list; }
+    ListFileKeeper& keeper() const { return m_keeper; }
+    ProxyStatus& proxyStatus() { return m_proxyStatus; }
+    const ProxyStatus& proxyStatus() const { return m_proxyStatus; }
+
+    // The list file is read by the first window only; later windows show the list.
+    bool takeBackupRead();
+    bool backupRead() const { return m_backupRead; }
+    // The note that no desktop proxy store exists is written once per process.
+    bool takeStoreNotice();
+    // The system proxy is turned off at the load of the first window only: a window a page opens
+    // later must not turn off a proxy the other window shows as in use.
+    bool takeFirstProxyReset();
+
+    // The open windows (WindowLogic registers itself while it lives).
+    void registerWindow(WindowLogic* window);
+    void unregisterWindow(WindowLogic* window);
+    // True when no window but this one is still open (not yet through its shutdown steps): only the
+    // last window's shutdown turns the system proxy off.
+    bool isLastOpenWindow(const WindowLogic* window) const;
+    // True while any window has not run its shutdown steps.
+    bool anyWindowOpen() const;
+
+private:
+    std::string m_applicationName;
+    WindowOptions m_options;
+    SharedProxyList& m_list;
+    ListFileKeeper& m_keeper;
+    ProxyStatus m_proxyStatus;
+    bool m_backupRead = false;
+    bool m_storeNoticeGiven = false;
+    bool m_firstProxyResetDone = false;
+    std::vector<WindowLogic*> m_windows;
+};
+
+} // namespace veltrane::window
