@@ -32,6 +32,8 @@
 #define IDC_Command2 1026
 #define IDC_Command3 1027
 #define IDC_StatusBar 1028
+// The hidden activity log: a sorted list box.
+#define IDC_log 1029
 
 // File menu.
 #define IDM_mnuFile 2000

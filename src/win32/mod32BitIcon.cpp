@@ -28,7 +28,8 @@ void SetWindowIcons(HWND window, const wchar_t* resourceName, bool setOnOwner)
 {
     HWND owner = setOnOwner ? TopOwner(window) : nullptr;
     SetIcon(window, owner, resourceName, ICON_BIG, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
-    SetIcon(window, owner, resourceName, ICON_SMALL, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
+    SetIcon(window, owner, resourceName, ICON_SMALL, GetSystemMetrics(SM_CXSMICON),
+            GetSystemMetrics(SM_CYSMICON));
 }
 
 } // namespace win32::mod32BitIcon

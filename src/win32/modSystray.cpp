@@ -101,7 +101,8 @@ void modSystray::WakeAtDue()
     if (remaining < 0)
         KillTimer(m_window, BALLOON_TIMER_ID);
     else // the same id: a later request replaces the earlier one
-        SetTimer(m_window, BALLOON_TIMER_ID, static_cast<UINT>(std::max<std::int64_t>(remaining, 1)), nullptr);
+        SetTimer(m_window, BALLOON_TIMER_ID, static_cast<UINT>(std::max<std::int64_t>(remaining, 1)),
+                 nullptr);
 }
 
 LRESULT modSystray::OnTrayMessage(LPARAM notification)

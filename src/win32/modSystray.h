@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include <shellapi.h>
 #include <windows.h>
 
 namespace win32 {

@@ -1,0 +1,74 @@
+// Veltrane's window on Windows.
+#include "win32/BrowserEmulation.h"
+#include "win32/Program.h"
+#include "win32/ProgramFolderKeeper.h"
+#include "win32/RunKeyLoginItems.h"
+#include "win32/SingleInstance.h"
+#include "win32/Win32WindowLoop.h"
+#include "win32/WinInetSwitch.h"
+#include "win32/WinText.h"
+#include "win32/frmMain.h"
+#include "window/SharedProxyList.h"
+#include "window/WindowSession.h"
+
+#include <filesystem>
+
+#include <commctrl.h>
+#include <ole2.h>
+#include <windows.h>
+
+namespace {
+
+std::filesystem::path ProgramFile()
+{
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path;
+}
+
+void StartControls()
+{
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&controls);
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    // The browser control and the shell's completion are COM objects of this thread.
+    OleInitialize(nullptr);
+    StartControls();
+
+    const std::filesystem::path program = ProgramFile();
+    const std::string name = win32::Utf8(program.stem().wstring());
+    const std::filesystem::path listFile = program.parent_path() / "proxy_backup.txt";
+
+    win32::SingleInstance instance = win32::SingleInstance::Take(listFile);
+    if (!instance.lock) {
+        MessageBoxW(nullptr, win32::Wide(instance.message).c_str(), win32::Wide(instance.title).c_str(),
+                    MB_OK | MB_ICONEXCLAMATION);
+        OleUninitialize();
+        return instance.exitCode;
+    }
+    win32::BrowserEmulation::EnsureNewestMode(program.filename().wstring());
+
+    veltrane::window::SharedProxyList list;
+    win32::ProgramFolderKeeper keeper(listFile, list);
+    veltrane::window::WindowSession session(name, list, keeper);
+    win32::WinInetSwitch proxy;
+    win32::Win32WindowLoop loop;
+    win32::RunKeyLoginItems login(program.stem().wstring(), program.wstring());
+
+    int exitCode = 0;
+    {
+        const win32::frmMain::Shared shared{session, proxy, loop, login};
+        win32::Program windows([&shared] { return std::make_unique<win32::frmMain>(shared); });
+        windows.OpenFirstWindow();
+        exitCode = windows.Run();
+    }
+    OleUninitialize();
+    return exitCode;
+}
