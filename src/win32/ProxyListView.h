@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 namespace veltrane::window {
 class SharedProxyList;

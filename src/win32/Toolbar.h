@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 namespace win32 {
 

@@ -6,8 +6,9 @@
 #include <memory>
 #include <string>
 
-#include <oaidl.h>
 #include <windows.h>
+
+#include <oaidl.h>
 
 namespace win32 {
 

@@ -5,10 +5,11 @@
 #include <functional>
 #include <string>
 
+#include <windows.h>
+
 #include <exdisp.h>
 #include <ocidl.h>
 #include <oleidl.h>
-#include <windows.h>
 
 namespace win32 {
 

@@ -5,8 +5,9 @@
 #include <functional>
 #include <string>
 
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 namespace win32 {
 
