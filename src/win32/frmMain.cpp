@@ -13,6 +13,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 namespace win32 {
 
 namespace {
@@ -59,23 +61,14 @@ bool frmMain::unloaded() const
 void frmMain::Load()
 {
     RegisterMainClass();
-    m_window = CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, Caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+    m_window = CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, Caption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                GetModuleHandleW(nullptr), this);
     m_dpi = WindowDpi(m_window);
-    // The normal size, centred on the whole screen; the window is shown maximised.
-    RECT frame{0, 0, TwipsAt(frmMainWidth, m_dpi), TwipsAt(frmMainHeight, m_dpi)};
-    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CONTROLPARENT);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    SetWindowPos(m_window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-
     m_menus.reset(LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_frmMainMenus)));
-    m_imgEnabled = TrayPicture(veltrane::window::TrayPicture::Enabled);
-    m_imgDisabled = TrayPicture(veltrane::window::TrayPicture::Disabled);
     CreateControls();
     Layout();
+    SetNormalSize();
 
     m_logic = std::make_unique<veltrane::window::WindowLogic>(veltrane::window::WindowLogic::Parts{
         m_shared.session, *this, *m_webBrowser1, *m_wb, m_shared.proxy, m_shared.loop, m_shared.login});
@@ -98,6 +91,24 @@ void frmMain::Unload(bool mayAsk)
 {
     if (m_logic && !m_logic->isUnloaded())
         m_logic->FormUnload(mayAsk);
+}
+
+void frmMain::SetNormalSize()
+{
+    // The form's size, grown only so that the status bar covers none of the controls; centred on the
+    // whole screen. The window is shown maximised.
+    RECT bar{};
+    GetWindowRect(m_statusBar->hwnd(), &bar);
+    const ControlPlace* lowest = FindPlace(frmMainPlaces, "Command2");
+    const int contentBottom = TwipsAt(lowest->top + lowest->height, m_dpi);
+    RECT frame{
+        0, 0, TwipsAt(frmMainWidth, m_dpi),
+        std::max(TwipsAt(frmMainHeight, m_dpi), contentBottom + static_cast<int>(bar.bottom - bar.top))};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CONTROLPARENT);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    SetWindowPos(m_window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- Controls ------------------------------------------------------------------------------
@@ -143,6 +154,9 @@ void frmMain::CreateControls()
     MakeButton("Command3", IDC_Command3);
     m_statusBar = std::make_unique<StatusBar>(m_window, IDC_StatusBar);
     m_log = CreateChild(WC_LISTBOXW, L"", LBS_SORT | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT, 0, IDC_log);
+    // The frames lie under the controls they hold (the first child made is on top).
+    for (HWND frame : {m_frame1, m_frame2})
+        SetWindowPos(frame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     m_tray = std::make_unique<modSystray>(m_window);
     m_tray->onLeftButtonDown = [this] {
@@ -257,6 +271,7 @@ LRESULT CALLBACK frmMain::WindowProc(HWND window, UINT message, WPARAM wParam, L
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        static_cast<frmMain*>(create->lpCreateParams)->m_window = window;
     }
     auto* self = reinterpret_cast<frmMain*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr)

@@ -101,6 +101,7 @@ private:
     void MakeButton(std::string_view name, int id);
     void CreateBrowsers();
     void Layout();
+    void SetNormalSize();
     void Place(HWND control, std::string_view name) const;
     HICON TrayPicture(veltrane::window::TrayPicture picture) const;
     HMENU Popup(int index) const;
@@ -136,8 +137,6 @@ private:
     HWND m_progressBar1 = nullptr;
     HWND m_frame2 = nullptr;
     HWND m_log = nullptr;
-    HICON m_imgEnabled = nullptr;
-    HICON m_imgDisabled = nullptr;
     bool m_trayWasNormal = false;
 };
 

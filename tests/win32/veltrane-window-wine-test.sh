@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Veltrane.exe under Wine on a virtual display, driven from outside as a user would drive it: what
+# the window shows, what WinINet holds (read back by wininet-probe.exe) and what the list file holds.
+# Arguments: Veltrane.exe, the driver, the WinINet probe, veltrane-proxy.exe, run-wine.sh.
+# The test runs in a copy of the prepared Wine prefix, with its own wine server: its WinINet settings
+# and its display are its own, whatever the other tests do at the same time.
+set -u -o pipefail
+program=$1 driver=$2 probe=$3 tool=$4 wine=$5
+failures=0
+ids="$(dirname "$0")/../../src/win32/ControlIds.h"
+id() { awk -v name="$1" '$1 == "#define" && $2 == name { print $3 }' "$ids"; }
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/veltrane-window.XXXXXX")
+display=
+xvfb=
+wineserver=$(command -v wineserver64 || dpkg -L wine64 2>/dev/null | grep -m1 '/wineserver64$')
+cleanup() {
+    [[ -n "${veltrane:-}" ]] && kill "$veltrane" 2>/dev/null
+    WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null
+    [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cp -a "$VELTRANE_WINEPREFIX" "$work/prefix" || { echo "the Wine prefix could not be copied" >&2; exit 1; }
+export VELTRANE_WINEPREFIX="$work/prefix"
+
+# A display number no other server holds.
+for n in $(seq 150 199); do
+    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=$n; break; fi
+done
+[[ -n "$display" ]] || { echo "no free display number" >&2; exit 1; }
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$display ]] && break; sleep 0.1; done
+export VELTRANE_DISPLAY=":$display"
+
+drive() { "$wine" "$driver" "$@" | tr -d '\r'; }
+held() { "$wine" "$probe" | tr -d '\r'; }
+wait_for() { # a condition on WinINet, tried for up to 20 s
+    local want=$1 state
+    for _ in $(seq 40); do
+        state=$(held)
+        grep -qx "$want" <<<"$state" && return 0
+        sleep 0.5
+    done
+    echo "$state"
+    return 1
+}
+
+cp "$program" "$work/Veltrane.exe"
+printf '10.1.2.3:80\r\n010.001.002.004:00081\r\n' >"$work/proxy_backup.txt"
+# A proxy some earlier run left on: start-up turns it off.
+"$wine" "$tool" set 10.9.9.9:3128 >/dev/null
+
+start() {
+    "$wine" "$work/Veltrane.exe" >/dev/null 2>&1 &
+    veltrane=$!
+}
+start
+
+title=$(drive wait-window 30000) || fail "the window did not appear"
+[[ $title == "Veltrane - Anonymous Web Surfing" ]] || fail "title: $title"
+wait_for 'flags=1' >/dev/null || fail "WinINet is not off after start: $(held)"
+[[ $(drive count) == 2 ]] || fail "the list did not come from proxy_backup.txt: $(drive count) rows"
+[[ $(drive panel 2) == "Proxies: 2" ]] || fail "panel 2: $(drive panel 2)"
+
+# A second start with the same list is refused and leaves the first one running.
+"$wine" "$work/Veltrane.exe" >/dev/null 2>&1 &
+second=$!
+refusal=$(drive message-box "Multiple instances" 20000) || fail "no refusal of a second start"
+[[ $refusal == "You're already running an instance of this app. " ]] || fail "second start said: $refusal"
+timeout 20 tail --pid="$second" -f /dev/null || fail "the refused second start did not end"
+
+# A double click on a row: WinINet holds that proxy in plain decimal form, panel 1 says so.
+drive dblclick-row 1
+wait_for 'server=10.1.2.4:81' >/dev/null || fail "double click did not set WinINet: $(held)"
+(($(held | sed -n 's/^flags=//p') & 2)) || fail "the proxy flag is not set: $(held)"
+[[ $(drive panel 1) == "Current Proxy: 010.001.002.004:00081" ]] || fail "panel 1: $(drive panel 1)"
+drive dblclick-row 0
+wait_for 'server=10.1.2.3:80' >/dev/null || fail "second double click: $(held)"
+[[ $(drive panel 1) == "Current Proxy: 10.1.2.3:80" ]] || fail "panel 1: $(drive panel 1)"
+drive log | grep -qx "=> Using proxy : 10.1.2.3:80" || fail "no log line for the switch: $(drive log)"
+
+# Turn Proxy Off (File menu).
+drive command "$(id IDM_mnuDisableProxy1)"
+wait_for 'flags=1' >/dev/null || fail "Turn Proxy Off left WinINet on: $(held)"
+sleep 0.5
+[[ $(drive panel 1) == "Current Proxy: Disabled" ]] || fail "panel 1 after off: $(drive panel 1)"
+
+# The add dialog: an invalid entry is refused, a valid one is added.
+answer=$(drive add-proxy 10.0.0.1 80) || fail "add dialog (invalid)"
+[[ $answer == "Invalid|Invalid Proxy! " ]] || fail "an invalid entry got: $answer"
+[[ $(drive count) == 2 ]] || fail "an invalid entry changed the list"
+answer=$(drive add-proxy 10.5.6.7 8080) || fail "add dialog (valid)"
+[[ $answer == closed ]] || fail "a valid entry got: $answer"
+[[ $(drive count) == 3 ]] || fail "a valid entry was not added: $(drive count) rows"
+[[ $(drive panel 2) == "Proxies: 3" ]] || fail "panel 2 after add: $(drive panel 2)"
+
+# The browser control, as far as Wine goes: placed over the pane, following its size; GO navigates.
+browser=$(drive browser) || fail "the pane holds no browser control"
+placed=$(sed -n 's/^placed \([^ ]*\) in \(.*\)$/\1 \2/p' <<<"$browser")
+resized=$(sed -n 's/^resized \([^ ]*\) in \(.*\)$/\1 \2/p' <<<"$browser")
+[[ -n $placed && ${placed% *} == "${placed#* }" ]] || fail "the control does not fill the pane: $browser"
+[[ -n $resized && ${resized% *} == "${resized#* }" ]] || fail "the control did not follow the pane: $browser"
+drive set-text "$(id IDC_Text1)" "about:blank"
+drive click "$(id IDC_cmdGo)"
+sleep 1
+drive log | grep -qx "=> Browsing about:blank" || fail "GO did not browse: $(drive log)"
+
+# The tray icon, and Exit from its menu: the program ends with the proxy off and the list saved.
+drive dblclick-row 2
+wait_for 'server=10.5.6.7:8080' >/dev/null || fail "the added entry did not switch: $(held)"
+[[ $(drive tray-exists) == present ]] || fail "no tray icon"
+drive tray-exit || fail "tray menu"
+drive wait-gone 30000 || fail "Exit did not end the program"
+timeout 30 tail --pid="$veltrane" -f /dev/null || fail "the process did not end"
+wait "$veltrane"
+status=$?
+veltrane=
+[[ $status == 0 ]] || fail "the program ended with status $status"
+grep -qx 'flags=1' <<<"$(held)" || fail "the proxy was left on at exit: $(held)"
+[[ $(tr -d '\r' <"$work/proxy_backup.txt") == $'10.1.2.3:80\n010.001.002.004:00081\n10.5.6.7:8080' ]] ||
+    fail "the list was not saved: $(cat -A "$work/proxy_backup.txt")"
+
+if ((failures)); then
+    echo "Veltrane.exe under Wine: $failures failure(s)" >&2
+    exit 1
+fi
+echo "Veltrane.exe under Wine: all checks passed"
