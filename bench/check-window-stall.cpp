@@ -16,13 +16,13 @@
 #include "app/AppContext.h"
 #include "app/CheckResults.h"
 #include "app/ProxyHealth.h"
+#include "app/ProxyListModel.h"
+#include "app/ProxyListView.h"
 #include "app/ProxyTableModel.h"
 #include "app/frmMain.h"
 #include "browser/WebAddresses.h"
 #include "check/CheckResultsFile.h"
 #include "desktop/MessageBox.h"
-#include "proxy/ProxyListModel.h"
-#include "proxy/ProxyListView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -182,8 +182,8 @@ private:
         return QStringLiteral("%1/fleet-%2.txt").arg(folder).arg(process).toStdString();
     }
 
-    [[noreturn]] static void serve(std::vector<FakeProxySetup> setups, int slowDelayMs, const std::string& file,
-                                   int ready, int stop)
+    [[noreturn]] static void serve(std::vector<FakeProxySetup> setups, int slowDelayMs,
+                                   const std::string& file, int ready, int stop)
     {
         char answer = 'r';
         std::unique_ptr<FakeProxyFleet> fleet;
@@ -447,7 +447,7 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < options.entries; ++i) {
         const std::size_t z = i % 255 + 1, y = i / 255 % 255 + 1, x = 60 + i / 65025;
         setups.push_back({"127." + std::to_string(x) + "." + std::to_string(y) + "." + std::to_string(z), 0,
-                         Mix[i % Mix.size()]});
+                          Mix[i % Mix.size()]});
     }
     const FleetProcesses fleet(setups, options.slowDelayMs, scratch.path());
     if (fleet.failed()) {

@@ -2,9 +2,9 @@
 // figures behind "the window does not freeze". Prints one line per step, in milliseconds.
 #include "ProxyListGenerator.h"
 
+#include "app/ProxyListModel.h"
+#include "app/ProxyListView.h"
 #include "proxy/ProxyListFile.h"
-#include "proxy/ProxyListModel.h"
-#include "proxy/ProxyListView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,15 +50,16 @@ int main(int argc, char** argv)
     step("duplicate pass", [&] { model.removeDuplicateAddresses(); });
     std::printf("%-40s %8d\n", "entries after the duplicate pass", model.count());
     step("scroll to the end", [&] { view.scrollToBottom(); });
-    step("scroll to the middle", [&] { view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2); });
+    step("scroll to the middle",
+         [&] { view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2); });
     step("select the first half", [&] {
         view.selectionModel()->select(QItemSelection(model.index(0, 0), model.index(model.count() / 2, 1)),
                                       QItemSelectionModel::Select);
     });
     step("remove the selected entries", [&] { model.removeRows(view.selectedFlags()); });
     step("save the list", [&] {
-        modFunctions::WriteProxyFileAtomically(folder.filePath(QStringLiteral("proxy_backup.txt")).toStdString(),
-                                               model.list());
+        modFunctions::WriteProxyFileAtomically(
+            folder.filePath(QStringLiteral("proxy_backup.txt")).toStdString(), model.list());
     });
     step("remove all", [&] { model.removeAll(); });
     return 0;

@@ -1,11 +1,11 @@
 #include "app/AppContext.h"
 
 #include "app/CheckResults.h"
+#include "app/ProxyListModel.h"
 #include "app/frmMain.h"
 #include "browser/AddressHistory.h"
 #include "proxy/InstanceLock.h"
 #include "proxy/ProxyListFile.h"
-#include "proxy/ProxyListModel.h"
 #include "proxy/SetAsideFile.h"
 #include "proxy/system/modProxy.h"
 
@@ -45,7 +45,8 @@ QString whereItGoes(const QString& writePath)
 AppContext::AppContext(QString applicationName, BackupFile backupFile, QObject* parent)
     : QObject(parent), m_applicationName(std::move(applicationName)), m_backupFile(std::move(backupFile)),
       m_list(new ProxyListModel(this)), m_addressHistory(new AddressHistory(this)),
-      m_checkResults(new CheckResults(veltrane::CheckResultsFile::defaultPath(), this))
+      m_checkResults(new CheckResults(veltrane::CheckResultsFile::defaultPath(), this)),
+      m_session(m_applicationName.toStdString(), m_list->shared(), *this)
 {}
 
 AppContext::~AppContext() = default;
@@ -77,31 +78,7 @@ std::string AppContext::lockFor(const QString& listFile)
            ")";
 }
 
-bool AppContext::takeBackupRead()
-{
-    return !std::exchange(m_backupRead, true);
-}
-
-bool AppContext::takeStoreNotice()
-{
-    return !std::exchange(m_storeNoticeGiven, true);
-}
-
-bool AppContext::takeFirstProxyReset()
-{
-    return !std::exchange(m_firstProxyResetDone, true);
-}
-
-bool AppContext::isLastOpenWindow(const frmMain* window) const
-{
-    for (const frmMain* other : windows()) {
-        if (other != window && !other->isUnloaded())
-            return false;
-    }
-    return true;
-}
-
-AppContext::ReadReport AppContext::readBackupFile()
+AppContext::ReadReport AppContext::readListFile()
 {
     ReadReport report;
     const QString path = m_backupFile.readPath;
@@ -115,14 +92,16 @@ AppContext::ReadReport AppContext::readBackupFile()
         m_backupFile.leaveAlone(path);
         const QString reason = QString::fromStdString(read.error);
         const QString target = whereItGoes(m_backupFile.writePath);
-        report.logLines.append(
+        report.logLines.push_back(
             QStringLiteral("=> The proxy list file %1 could not be read (%2); it is left as "
                            "it is, and this run's list will be saved to %3..")
-                .arg(path, reason, target));
+                .arg(path, reason, target)
+                .toStdString());
         report.notice =
             QStringLiteral("The proxy list file %1 could not be read: %2.\r\n\r\nIt is left as it "
                            "is. The proxy list of this run will be saved to %3.")
-                .arg(path, reason, target);
+                .arg(path, reason, target)
+                .toStdString();
         return report;
     }
     if (read.status == modFunctions::ReadStatus::Read) {
@@ -131,17 +110,17 @@ AppContext::ReadReport AppContext::readBackupFile()
             m_filesOfThisList.append(path);
         } else {
             m_backupFile.leaveAlone(path);
-            report.logLines.append(
+            report.logLines.push_back(
                 QStringLiteral("=> %1 lines of %2 could not be set aside (%3); the file is "
                                "left as it is, and this run's list will be saved to %4..")
-                    .arg(QString::number(dropped.size()), path, problem,
-                         whereItGoes(m_backupFile.writePath)));
+                    .arg(QString::number(dropped.size()), path, problem, whereItGoes(m_backupFile.writePath))
+                    .toStdString());
         }
     }
     return report;
 }
 
-QString AppContext::setAside(const std::vector<std::string>& lines, QStringList& log)
+QString AppContext::setAside(const std::vector<std::string>& lines, std::vector<std::string>& log)
 {
     const QString file = m_backupFile.setAsidePath;
     if (file.isEmpty())
@@ -149,17 +128,24 @@ QString AppContext::setAside(const std::vector<std::string>& lines, QStringList&
     const auto kept = modFunctions::AppendSetAsideLines(file.toStdU16String(), lines);
     if (!kept.ok)
         return QString::fromStdString(kept.error);
-    log.append(QStringLiteral("=> %1 lines of the proxy list are not kept in the list; they are set aside in "
-                              "%2 (%3 of them new there)..")
-                   .arg(QString::number(lines.size()), file, QString::number(kept.added)));
+    log.push_back(
+        QStringLiteral("=> %1 lines of the proxy list are not kept in the list; they are set aside in "
+                       "%2 (%3 of them new there)..")
+            .arg(QString::number(lines.size()), file, QString::number(kept.added))
+            .toStdString());
     return {};
+}
+
+std::string AppContext::saveListFile()
+{
+    return saveList().toStdString();
 }
 
 QString AppContext::saveList()
 {
     // Ended before the list file was read (a signal while the window was being put on screen): the
     // file still holds the whole list, and an empty list must not replace it.
-    if (!m_backupRead && m_list->count() == 0)
+    if (!m_session.backupRead() && m_list->count() == 0)
         return {};
     const BackupFile& backup = m_backupFile;
     modFunctions::WriteResult saved;
@@ -223,7 +209,7 @@ QList<frmMain*> AppContext::windows() const
 
 void AppContext::windowUnloaded()
 {
-    if (!m_ownsQuit || m_shuttingDown)
+    if (!m_ownsQuit || m_session.isShuttingDown())
         return;
     for (const frmMain* window : windows()) {
         if (!window->isUnloaded())
@@ -250,8 +236,9 @@ void AppContext::endWithoutWindows()
 
 void AppContext::shutDownQuietly()
 {
-    if (std::exchange(m_shuttingDown, true))
+    if (m_session.isShuttingDown())
         return;
+    m_session.setShuttingDown();
     refuseModalDialogs();
     for (frmMain* window : windows())
         window->closeQuietly();
@@ -306,7 +293,7 @@ void AppContext::routeQuitThroughShutdown()
 bool AppContext::eventFilter(QObject* watched, QEvent* event)
 {
     // The quit that shutDownQuietly itself asks for passes on to the application.
-    if (watched == qApp && event->type() == QEvent::Quit && !m_shuttingDown) {
+    if (watched == qApp && event->type() == QEvent::Quit && !m_session.isShuttingDown()) {
         shutDownQuietly();
         return true;
     }

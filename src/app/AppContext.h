@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/ProxyState.h"
-#include "proxy/BackupFile.h"
+#include "app/BackupFile.h"
 #include "proxy/ProxyListFile.h"
+#include "window/ListFileKeeper.h"
+#include "window/WindowSession.h"
 
 #include <QList>
 #include <QObject>
@@ -24,7 +25,7 @@ class frmMain;
 
 // What every main window of the process shares: the one proxy list, where it is kept between runs,
 // and the things that happen once per process however many windows open.
-class AppContext final : public QObject
+class AppContext final : public QObject, private veltrane::window::ListFileKeeper
 {
     Q_OBJECT
 
@@ -39,35 +40,15 @@ public:
     const QString& applicationName() const { return m_applicationName; }
     const BackupFile& backupFile() const { return m_backupFile; }
     ProxyListModel* proxyList() const { return m_list; }
-    // The system proxy as the program last set it, which every window shows.
-    ProxyState* proxyState() const { return m_proxyState; }
+    // What the windows' logic shares: the list, the system proxy as the program last set it (which
+    // every window shows), the options.
+    veltrane::window::WindowSession& session() { return m_session; }
+    const veltrane::window::ProxyStatus& proxyStatus() const { return m_session.proxyStatus(); }
     // The last check of every entry, kept in the user's state folder between runs.
     CheckResults* checkResults() const { return m_checkResults; }
 
-    // The backup file is read into the shared list by the first window only; later windows show it.
-    bool takeBackupRead();
-    // The note that no desktop proxy store exists is written once per process.
-    bool takeStoreNotice();
-
     // Addresses typed and pages visited, offered by every window's address box.
     AddressHistory* addressHistory() const { return m_addressHistory; }
-    // The system proxy is turned off at the load of the first window only: a window a page opens
-    // later must not turn off a proxy the other window shows as in use.
-    bool takeFirstProxyReset();
-    // True when no window but this one is still open (not yet through its shutdown steps): only the
-    // last window's shutdown turns the system proxy off.
-    bool isLastOpenWindow(const frmMain* window) const;
-    // What reading the backup file had to say: lines for the activity log, and a message for the
-    // user when a file could not be read and the list goes elsewhere (empty otherwise).
-    struct ReadReport
-    {
-        QStringList logLines;
-        QString notice;
-    };
-    // Reads the backup file into the list. Lines the list will not write back as they stood are set
-    // aside first; where that fails, the file is left as it is and the list is saved elsewhere.
-    ReadReport readBackupFile();
-
     // Saves the list where it belongs, or else to the fallback place. A list file at either that this
     // run did not read has its lines set aside beside it first, and is not replaced when that fails. Returns
     // an empty text when it was saved where it belongs, otherwise what happened, in words for the user.
@@ -83,7 +64,7 @@ public:
     // SIGTERM/SIGINT/SIGHUP and when the desktop session ends. Only the first call does anything, so
     // a second signal during the shutdown cannot cut it short.
     void shutDownQuietly();
-    bool isShuttingDown() const { return m_shuttingDown; }
+    bool isShuttingDown() const { return m_session.isShuttingDown(); }
 
     // The session manager saves the session: the list is saved, the program goes on.
     void commitSession();
@@ -104,8 +85,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Reads the backup file into the list. Lines the list will not write back as they stood are set
+    // aside first; where that fails, the file is left as it is and the list is saved elsewhere.
+    ReadReport readListFile() override;
+    std::string saveListFile() override;
+
     static void quitApplication();
-    QString setAside(const std::vector<std::string>& lines, QStringList& log);
+    QString setAside(const std::vector<std::string>& lines, std::vector<std::string>& log);
     modFunctions::WriteResult saveTo(const QString& path);
     std::string lockFor(const QString& listFile);
 
@@ -116,14 +102,10 @@ private:
     // Files whose earlier lines were already set aside: a failed write must not set them aside again.
     QStringList m_filesSetAside;
     ProxyListModel* m_list;
-    bool m_backupRead = false;
-    bool m_storeNoticeGiven = false;
     AddressHistory* m_addressHistory;
-    bool m_firstProxyResetDone = false;
-    bool m_shuttingDown = false;
     bool m_ownsQuit = false;
     std::vector<std::unique_ptr<veltrane::InstanceLock>> m_locks;
     QList<QPointer<frmMain>> m_windows;
-    ProxyState* m_proxyState = new ProxyState(this);
     CheckResults* m_checkResults;
+    veltrane::window::WindowSession m_session;
 };

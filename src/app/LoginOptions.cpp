@@ -1,34 +1,26 @@
 #include "app/LoginOptions.h"
 
 #include "app/AutostartEntry.h"
-#include "app/OptionsFile.h"
 
-namespace LoginOptions {
-namespace {
-
-const QString RepairKey = QStringLiteral("Options/RepairAtLogin");
-
-} // namespace
-
-QString StartEntryName()
+QString LoginOptions::StartEntryName()
 {
     return QStringLiteral("veltrane.desktop");
 }
 
-QString RepairEntryName()
+QString LoginOptions::RepairEntryName()
 {
     return QStringLiteral("veltrane-repair.desktop");
 }
 
-bool ReadStartAtLogin()
+bool LoginOptions::startAtLogin() const
 {
     return AutostartEntry::Exists(StartEntryName());
 }
 
-QString WriteStartAtLogin(bool on, const QString& programPath)
+std::string LoginOptions::setStartAtLogin(bool on)
 {
     if (!on)
-        return AutostartEntry::Remove(StartEntryName());
+        return AutostartEntry::Remove(StartEntryName()).toStdString();
     return AutostartEntry::Write(StartEntryName(), QStringLiteral("[Desktop Entry]\n"
                                                                   "Type=Application\n"
                                                                   "Name=Veltrane\n"
@@ -37,25 +29,19 @@ QString WriteStartAtLogin(bool on, const QString& programPath)
                                                                   "Icon=veltrane\n"
                                                                   "Terminal=false\n"
                                                                   "X-GNOME-Autostart-enabled=true\n")
-                                                       .arg(AutostartEntry::ExecArgument(programPath)));
+                                                       .arg(AutostartEntry::ExecArgument(m_programPath)))
+        .toStdString();
 }
 
-bool ReadRepairAtLogin(const QString& applicationName)
+std::string LoginOptions::setRepairAtLogin(bool on)
 {
-    return OptionsFile::ReadFlag(applicationName, RepairKey, true);
-}
-
-QString WriteRepairAtLogin(const QString& applicationName, bool on)
-{
-    OptionsFile::WriteFlag(applicationName, RepairKey, on);
     if (on)
-        return AutostartEntry::Remove(RepairEntryName());
+        return AutostartEntry::Remove(RepairEntryName()).toStdString();
     // The standard way to switch off a system-wide entry for one user: the same name, Hidden=true.
     return AutostartEntry::Write(RepairEntryName(), QStringLiteral("[Desktop Entry]\n"
                                                                    "Type=Application\n"
                                                                    "Name=Veltrane Proxy Repair\n"
                                                                    "Exec=veltrane-proxy off --if-left-on\n"
-                                                                   "Hidden=true\n"));
+                                                                   "Hidden=true\n"))
+        .toStdString();
 }
-
-} // namespace LoginOptions

@@ -1,16 +1,12 @@
 #include "app/ProxyHealth.h"
 
-#include "app/ActivityLog.h"
 #include "app/AppContext.h"
 #include "app/CheckResults.h"
 #include "app/CheckRun.h"
-#include "app/ProxyState.h"
-#include "app/ProxySwitcher.h"
-#include "app/WorkingProxyOptions.h"
-#include "desktop/modSystray.h"
-#include "proxy/ProxyListModel.h"
-
-#include <QLabel>
+#include "app/ProxyListModel.h"
+#include "window/WindowLogic.h"
+#include "window/WindowView.h"
+#include "window/WorkingPickTexts.h"
 
 #include <algorithm>
 
@@ -20,18 +16,22 @@ namespace {
 // check of the list may allow.
 constexpr std::chrono::milliseconds LongestRecheck{5000};
 
+using veltrane::window::BalloonIcon;
+using veltrane::window::Panel;
+
 } // namespace
 
-ProxyHealth::ProxyHealth(AppContext* context, ActivityLog* log, modSystray* tray, ProxySwitcher* switcher,
-                         QLabel* panel, QObject* parent)
-    : QObject(parent), m_context(context), m_log(log), m_tray(tray), m_switcher(switcher), m_panel(panel),
-      m_results(context->checkResults()), m_generator(std::random_device{}())
+ProxyHealth::ProxyHealth(AppContext* context, veltrane::window::WindowView& view,
+                         veltrane::window::WindowLogic& logic, QObject* parent)
+    : QObject(parent), m_context(context), m_view(view), m_logic(logic), m_results(context->checkResults()),
+      m_generator(std::random_device{}())
 {
     if (!m_results->loadProblem().isEmpty())
-        m_log->AddItem(QStringLiteral("=> Check results set aside: ") + m_results->loadProblem());
+        m_view.addLogLine("=> Check results set aside: " + m_results->loadProblem().toStdString());
     connect(m_results, &CheckResults::saveFailed, this, [this](const QString& problem) {
-        m_log->AddItem(QStringLiteral("=> Check results could not be saved: ") + problem);
+        m_view.addLogLine("=> Check results could not be saved: " + problem.toStdString());
     });
+    connect(m_results, &CheckResults::changed, this, &ProxyHealth::followResults);
 }
 
 ProxyHealth::~ProxyHealth()
@@ -111,13 +111,12 @@ void ProxyHealth::startCheck(std::vector<std::string> entries)
         return;
     entries = veltrane::UniqueEntries(std::move(entries));
     if (entries.empty()) {
-        m_tray->ShowBalloon(modSystray::NIIF_ERROR, QStringLiteral("Error"),
-                            QStringLiteral("There is no proxy to check."));
+        m_view.showBalloon(BalloonIcon::Error, "Error", "There is no proxy to check.");
         return;
     }
-    m_log->AddItem(QStringLiteral("=> Checking %1 proxies..").arg(entries.size()));
-    m_check = std::make_unique<CheckRun>(WorkingProxyOptions::CheckOptions(m_context->applicationName()),
-                                         std::move(entries));
+    m_view.addLogLine("=> Checking " + std::to_string(entries.size()) + " proxies..");
+    m_panel.started(entries);
+    m_check = std::make_unique<CheckRun>(m_context->session().options().checkOptions(), std::move(entries));
     connect(m_check.get(), &CheckRun::advanced, this, &ProxyHealth::takeResults);
     connect(m_check.get(), &CheckRun::finished, this, &ProxyHealth::checkEnded);
     m_check->start();
@@ -142,11 +141,19 @@ void ProxyHealth::takeResults()
 
 void ProxyHealth::showProgress()
 {
-    if (!m_panel || !m_check)
+    if (!m_check)
         return;
     const veltrane::CheckProgress& p = m_check->progress();
-    m_panel->setText(QStringLiteral("Checked %1 / %2, %3 working").arg(p.done).arg(p.total).arg(p.working));
-    m_panel->show();
+    m_view.setPanelText(Panel::Check, m_panel.during(p.done, p.total, p.working));
+}
+
+void ProxyHealth::followResults()
+{
+    const CheckResults* results = m_results;
+    const std::optional<std::string> text =
+        m_panel.afterResults([results](const std::string& entry) { return results->find(entry); });
+    if (text)
+        m_view.setPanelText(Panel::Check, *text);
 }
 
 void ProxyHealth::checkEnded(bool cancelled)
@@ -154,10 +161,13 @@ void ProxyHealth::checkEnded(bool cancelled)
     takeResults();
     const veltrane::CheckProgress p = m_check->progress();
     m_results->saveLater();
+    m_panel.ended(p.done, p.total);
     if (cancelled)
-        m_log->AddItem(QStringLiteral("=> Check stopped: %1 of %2 working").arg(p.working).arg(p.done));
+        m_view.addLogLine("=> Check stopped: " + std::to_string(p.working) + " of " + std::to_string(p.done) +
+                          " working");
     else
-        m_log->AddItem(QStringLiteral("=> Check done: %1 of %2 working").arg(p.working).arg(p.total));
+        m_view.addLogLine("=> Check done: " + std::to_string(p.working) + " of " + std::to_string(p.total) +
+                          " working");
     // This runs inside the run's own signal: it goes once the signal has returned.
     m_check.release()->deleteLater();
     emit checkingChanged(false);
@@ -186,7 +196,7 @@ std::vector<std::string> ProxyHealth::entriesAt(const std::vector<std::size_t>& 
 
 bool ProxyHealth::PickRandomWorking()
 {
-    if (!WorkingProxyOptions::RandomWorkingOnly(m_context->applicationName()))
+    if (!m_context->session().options().randomWorkingOnly())
         return false;
     const veltrane::ProxyList& list = m_context->proxyList()->list();
     const CheckResults* results = m_results;
@@ -225,8 +235,12 @@ void ProxyHealth::UseFastest()
 
 void ProxyHealth::tellNoneKnownToWork()
 {
-    m_tray->ShowBalloon(modSystray::NIIF_ERROR, QStringLiteral("Error"),
-                        QStringLiteral("No proxy of the list is known to work. Check the list first."));
+    const veltrane::ProxyList& list = m_context->proxyList()->list();
+    const CheckResults* results = m_results;
+    const bool allChecked = veltrane::window::EveryEntryFreshlyChecked(
+        list.size(), [&](std::size_t i) { return results->find(list.proxyText(i)); },
+        veltrane::WorkingPickRules{}, results->now());
+    m_view.showBalloon(BalloonIcon::Error, "Error", veltrane::window::NoWorkingEntryText(allChecked));
 }
 
 bool ProxyHealth::isPicking() const
@@ -251,7 +265,7 @@ void ProxyHealth::tryNext()
             whenNone();
         return;
     }
-    veltrane::CheckOptions options = WorkingProxyOptions::CheckOptions(m_context->applicationName());
+    veltrane::CheckOptions options = m_context->session().options().checkOptions();
     options.timeout = std::min(options.timeout, LongestRecheck);
     m_recheck =
         std::make_unique<CheckRun>(options, std::vector<std::string>{m_pick.candidates[m_pick.next++]});
@@ -268,13 +282,13 @@ void ProxyHealth::recheckEnded()
     const bool works = !results.empty() && results.front().working();
     if (!works) {
         m_cooldowns.cool(entry, m_results->now());
-        m_log->AddItem(QStringLiteral("=> Proxy failed its check: ") + QString::fromStdString(entry));
+        m_view.addLogLine("=> Proxy failed its check: " + entry);
         tryNext();
         return;
     }
     const std::function<void()> whenSwitched = std::move(m_pick.whenSwitched);
     m_pick = {};
-    if (m_switcher->UseProxyText(QString::fromStdString(entry)) && whenSwitched)
+    if (m_logic.SwitchToPicked(entry) && whenSwitched)
         whenSwitched();
 }
 
@@ -291,20 +305,21 @@ std::vector<std::string> ProxyHealth::otherWorkingEntries(const std::string& cur
 
 void ProxyHealth::RotationTick()
 {
-    const ProxyState* state = m_context->proxyState();
-    if (m_rotationPaused || !state->inUse() || isPicking())
+    const veltrane::window::ProxyStatus& state = m_context->proxyStatus();
+    if (m_rotationPaused || !state.inUse() || isPicking())
         return;
-    const std::string current = state->proxyText().toStdString();
+    const std::string current = state.proxyText();
     const std::int64_t now = m_results->now();
     std::vector<std::string> candidates = otherWorkingEntries(current, now);
     // The proxy in use is the last resort: kept when it still works and no other does.
     candidates.push_back(current);
     tryInOrder(std::move(candidates), [this] {
         m_rotationPaused = true;
-        m_switcher->TurnProxyOff();
-        m_tray->ShowBalloon(modSystray::NIIF_ERROR, QStringLiteral("Error"),
-                            QStringLiteral("No working proxy is left: the proxy is off and rotation is "
-                                           "paused until you pick a proxy."));
+        m_logic.TurnProxyOff();
+        m_view.showBalloon(
+            BalloonIcon::Error, "Error",
+            "No working proxy is left: the proxy is off and rotation is paused until you pick a "
+            "proxy.");
     });
 }
 
@@ -312,21 +327,21 @@ void ProxyHealth::RotationTick()
 
 bool ProxyHealth::Failover(const std::function<void()>& reload, const std::function<void()>& fallback)
 {
-    const ProxyState* state = m_context->proxyState();
-    if (!WorkingProxyOptions::FailoverOnError(m_context->applicationName()) || !state->inUse())
+    const veltrane::window::ProxyStatus& state = m_context->proxyStatus();
+    if (!m_context->session().options().failoverOnError() || !state.inUse())
         return false;
     if (m_failoversInARow >= 3) {
         m_failoversInARow = 0;
         return false;
     }
-    const std::string current = state->proxyText().toStdString();
+    const std::string current = state.proxyText();
     const std::int64_t now = m_results->now();
     m_cooldowns.cool(current, now);
     std::vector<std::string> candidates = otherWorkingEntries(current, now);
     if (candidates.empty())
         return false;
     ++m_failoversInARow;
-    m_log->AddItem(QStringLiteral("=> Proxy error: switching to another working proxy.."));
+    m_view.addLogLine("=> Proxy error: switching to another working proxy..");
     tryInOrder(std::move(candidates), fallback, reload);
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "check/WorkingPicks.h"
+#include "window/CheckPanel.h"
+#include "window/WindowHealth.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,28 +14,29 @@
 #include <string>
 #include <vector>
 
-class ActivityLog;
 class AppContext;
 class CheckResults;
 class CheckRun;
-class ProxySwitcher;
-class QLabel;
-class modSystray;
+namespace veltrane::window {
+class WindowLogic;
+class WindowView;
+} // namespace veltrane::window
 
 // What one main window does with the health check: the check commands and their progress panel,
 // picks among working entries (each re-checked just before it is used), rotation and failover.
-class ProxyHealth final : public QObject
+class ProxyHealth final : public QObject, public veltrane::window::WindowHealth
 {
     Q_OBJECT
 
 public:
-    ProxyHealth(AppContext* context, ActivityLog* log, modSystray* tray, ProxySwitcher* switcher,
-                QLabel* panel, QObject* parent = nullptr);
+    // The window's view shows what it does; its logic switches to a picked entry.
+    ProxyHealth(AppContext* context, veltrane::window::WindowView& view, veltrane::window::WindowLogic& logic,
+                QObject* parent = nullptr);
     ~ProxyHealth() override;
 
     // The window is closing: a check is stopped with what it found kept and saved, and a pick still
     // waiting for its re-check is dropped, so that nothing switches the proxy after the shutdown.
-    void Shutdown();
+    void Shutdown() override;
 
     // ---- Checking the list ----
     void CheckAll();
@@ -46,24 +49,24 @@ public:
     // A random pick among working entries, when the option is on and results exist; false when the
     // plain random pick applies instead. The switch (or the error balloon) comes once the re-check
     // has answered.
-    bool PickRandomWorking();
+    bool PickRandomWorking() override;
     void UseFastest();
     bool isPicking() const;
 
     // ---- Rotation (Timer1) ----
     // One rotation step: another working entry, re-checked, then switched to; none working turns the
     // proxy off once and pauses rotation until the user picks a proxy.
-    void RotationTick();
-    bool rotationPaused() const { return m_rotationPaused; }
+    void RotationTick() override;
+    bool rotationPaused() const override { return m_rotationPaused; }
     // The user chose a proxy: rotation goes on.
-    void UserPicked() { m_rotationPaused = false; }
+    void UserPicked() override { m_rotationPaused = false; }
 
     // ---- Failover ----
     // A navigation error while a proxy is in use: moves to another working entry and calls reload,
     // at most three times in a row; false when today's reaction must run instead (option off, or
     // three failovers in a row already). `fallback` runs when no working entry answers.
-    bool Failover(const std::function<void()>& reload, const std::function<void()>& fallback);
-    void PageLoaded() { m_failoversInARow = 0; }
+    bool Failover(const std::function<void()>& reload, const std::function<void()>& fallback) override;
+    void PageLoaded() override { m_failoversInARow = 0; }
 
     std::mt19937_64& generator() { return m_generator; }
 
@@ -76,6 +79,7 @@ private:
     std::vector<veltrane::CheckResult> stamped(std::vector<veltrane::CheckResult> results) const;
     void checkEnded(bool cancelled);
     void showProgress();
+    void followResults();
 
     void tellNoneKnownToWork();
     std::vector<std::size_t> workingPositions() const;
@@ -88,11 +92,10 @@ private:
     void recheckEnded();
 
     AppContext* m_context;
-    ActivityLog* m_log;
-    modSystray* m_tray;
-    ProxySwitcher* m_switcher;
-    QPointer<QLabel> m_panel;
+    veltrane::window::WindowView& m_view;
+    veltrane::window::WindowLogic& m_logic;
     QPointer<CheckResults> m_results;
+    veltrane::window::CheckPanel m_panel;
 
     std::unique_ptr<CheckRun> m_check;
 

@@ -1,7 +1,7 @@
 #include "app/ProxyTableModel.h"
 
 #include "app/CheckResults.h"
-#include "proxy/ProxyListModel.h"
+#include "app/ProxyListModel.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,8 @@
 #include "app/frmImport.h"
 
 #include "app/CommonDialog.h"
+#include "app/ProxyListModel.h"
 #include "desktop/modCenter.h"
-#include "proxy/ProxyListModel.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

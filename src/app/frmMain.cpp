@@ -2,18 +2,19 @@
 
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
-#include "app/LoadMinimizedOption.h"
 #include "app/LoginOptions.h"
 #include "app/ProxyHealth.h"
-#include "app/ProxyState.h"
+#include "app/ProxyListModel.h"
+#include "app/ProxyListView.h"
 #include "app/ProxyTableModel.h"
-#include "app/WorkingProxyOptions.h"
-#include "app/ProxySwitcher.h"
+#include "app/QtPaneBrowser.h"
+#include "app/QtSystemProxy.h"
+#include "app/QtWindowLoop.h"
 #include "app/StatusBar.h"
 #include "app/Toolbar.h"
 #include "app/frmMainButtons.h"
 #include "browser/AddressCompleter.h"
-#include "browser/WebAddresses.h"
+#include "browser/AddressHistory.h"
 #include "browser/WebBrowser.h"
 #include "controls/vbButton/vbButton.h"
 #include "desktop/MessageBox.h"
@@ -22,10 +23,7 @@
 #include "desktop/modCenter.h"
 #include "desktop/modSystray.h"
 #include "forms/FormLayout.h"
-#include "proxy/ProxyListModel.h"
-#include "proxy/ProxyListView.h"
-#include "proxy/frmAddProxy.h"
-#include "proxy/system/modProxy.h"
+#include "window/WindowLogic.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -63,11 +61,6 @@ QAction* addItem(QMenu* menu, const QString& name, const QString& caption)
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
     return action;
-}
-
-QString countText(int count)
-{
-    return QStringLiteral("Proxies: ") + QString::number(count);
 }
 
 } // namespace
@@ -114,14 +107,8 @@ void frmMain::createControls()
 
     m_statusBar = new StatusBar(this);
     setStatusBar(m_statusBar);
-    m_statusBar->setPanelText(1, QStringLiteral("Current Proxy: Disabled"));
-    m_statusBar->setPanelText(2, countText(0));
 
     m_log = new ActivityLog(area);
-
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer1->setInterval(60000);
 }
 
 void frmMain::createBrowserPane(QWidget* area)
@@ -260,82 +247,37 @@ void frmMain::connectCommands()
     // Every way of closing the window (both Exit items, its close box, the shutdown) ends in closeEvent.
     connect(m_mnuExit, &QAction::triggered, this, &QWidget::close);
     connect(m_mnuExit1, &QAction::triggered, this, &QWidget::close);
-    connect(m_mnuMinimized, &QAction::triggered, this, &frmMain::ToggleLoadMinimized);
-    for (QAction* item : {m_mnuStartAtLogin, m_mnuRepairAtLogin})
-        connect(item, &QAction::triggered, this, [this, item] { ToggleLoginOption(item); });
+    // The items have already flipped their check marks to what the user wants.
+    connect(m_mnuMinimized, &QAction::triggered, this, [this](bool on) { m_logic->mnuMinimized_Click(on); });
+    connect(m_mnuStartAtLogin, &QAction::triggered, this,
+            [this](bool on) { m_logic->mnuStartAtLogin_Click(on); });
+    connect(m_mnuRepairAtLogin, &QAction::triggered, this,
+            [this](bool on) { m_logic->mnuRepairAtLogin_Click(on); });
 
     connect(m_mnuLoadProxy, &QAction::triggered, this, &frmMain::LoadProxyList);
     connect(m_mnuAddProxy, &QAction::triggered, this, &frmMain::OpenAddDialog);
     connect(m_vbButton1, &vbButton::Click, this, &frmMain::OpenAddDialog);
     connect(m_mnuRemoveProxy, &QAction::triggered, this, &frmMain::RemoveSelected);
-    connect(m_command2, &vbButton::Click, this, [this] {
-        m_log->AddItem(QStringLiteral("=> Removing current proxy.."));
-        RemoveSelected();
-    });
+    connect(m_command2, &vbButton::Click, this,
+            [this] { m_logic->Command2_Click(m_lstView->selectedFlags()); });
     connect(m_mnuRemoveAll, &QAction::triggered, this, &frmMain::RemoveAll);
-    connect(m_command3, &vbButton::Click, this, [this] {
-        m_log->AddItem(QStringLiteral("=> Remove all proxy.."));
-        RemoveAll();
-    });
+    connect(m_command3, &vbButton::Click, this, [this] { m_logic->Command3_Click(); });
     connect(m_lstView, &ProxyListView::listMenuRequested, this, &frmMain::ShowListMenu);
-
-    // Another window may change the shared list; every window shows its size.
-    connect(m_list, &ProxyListModel::countChanged, this, &frmMain::ShowCount);
 }
 
 void frmMain::Form_Load()
 {
-    emit loadStep(1);
-    mod32BitIcon::SetWindowIcons(this, QStringLiteral("AAA"), true);
-    emit loadStep(2);
-    m_messageBoxHook->InstallMessageBoxHook();
+    m_logic->FormLoad();
+}
 
-    emit loadStep(3);
-    m_log->AddItem(QStringLiteral("Load proxy list.."));
-    emit loadStep(4);
-    m_log->AddItem(QStringLiteral("=> Current proxy disabled.."));
-    emit loadStep(5);
-    m_progressBar1->setValue(100);
-    emit loadStep(6);
-    m_tray->AddTrayIcon(trayPicture(), trayTip());
-    emit loadStep(7);
-    new AddressCompleter(m_context->addressHistory(), m_text1);
-    emit loadStep(8);
-    m_webBrowser1->Navigate(WebAddresses::CounterPage(m_context->applicationName()));
-    emit loadStep(9);
-    m_text1->setText(QStringLiteral("=> Checking connection to host.."));
-    emit loadStep(10);
-    m_log->AddItem(QStringLiteral("=> Connect to host.."));
+bool frmMain::isUnloaded() const
+{
+    return m_logic->isUnloaded();
+}
 
-    emit loadStep(11);
-    m_loadMinimized = LoadMinimizedOption::Read(m_context->applicationName());
-    m_mnuMinimized->setChecked(m_loadMinimized);
-    m_mnuStartAtLogin->setChecked(LoginOptions::ReadStartAtLogin());
-    m_mnuRepairAtLogin->setChecked(LoginOptions::ReadRepairAtLogin(m_context->applicationName()));
-
-    emit loadStep(12);
-    if (!m_loadMinimized) {
-        // On screen while the slower steps below run.
-        showMaximized();
-        putOnScreen();
-        if (m_unloaded)
-            return; // closed meanwhile: the list is not read into a window that has saved it
-    }
-
-    emit loadStep(13);
-    // Only the first window: one a page opens later leaves the proxy the other window shows.
-    if (m_context->takeFirstProxyReset() && modProxy::DisableConnectionProxy(QString()))
-        m_context->proxyState()->noteOff();
-    if (!modProxy::HasDesktopStore() && m_context->takeStoreNotice())
-        m_log->AddItem(
-            QStringLiteral("=> No desktop proxy settings found, only the built-in browser follows.."));
-
-    emit loadStep(14);
-    ReadProxyFile();
-
-    emit loadStep(15);
-    if (m_list->count() > 0)
-        m_mnuSetRandom->setEnabled(true);
+bool frmMain::loadMinimized() const
+{
+    return m_logic->loadMinimized();
 }
 
 void frmMain::putOnScreen()
@@ -350,9 +292,9 @@ void frmMain::putOnScreen()
     QTimer wakeUp; // the wait for events below ends at least this often
     wakeUp.start(50);
     const QPointer<frmMain> self(this);
-    while (self && !m_unloaded && windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 2000)
+    while (self && !isUnloaded() && windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 2000)
         QCoreApplication::processEvents(only | QEventLoop::WaitForMoreEvents);
-    if (!self || m_unloaded)
+    if (!self || isUnloaded())
         return;
     repaint();
     // The painted frame goes out to the window system now, not when the loop next runs.
@@ -361,23 +303,9 @@ void frmMain::putOnScreen()
 
 void frmMain::Form_Unload(bool mayAsk)
 {
-    if (m_unloaded)
+    if (isUnloaded())
         return;
-    m_unloaded = true;
-    m_health->Shutdown();
-
-    emit unloadStep(1);
-    m_messageBoxHook->RemoveMessageBoxHook();
-    emit unloadStep(2);
-    // The program never leaves the system proxy switched on when it ends; while another window
-    // is open, that window still shows the proxy in use, so it stays.
-    if (m_context->isLastOpenWindow(this) && modProxy::DisableConnectionProxy(QString()))
-        m_context->proxyState()->noteOff();
-    emit unloadStep(3);
-    WriteProxyFile(mayAsk);
-    emit unloadStep(4);
-    if (m_tray->isAdded())
-        m_tray->RemoveTrayIcon();
+    m_logic->FormUnload(mayAsk);
     m_context->windowUnloaded();
 }
 
@@ -408,60 +336,6 @@ void frmMain::deleteWhenNoDialogRuns()
         QTimer::singleShot(20, this, &frmMain::deleteWhenNoDialogRuns);
 }
 
-void frmMain::ReadProxyFile()
-{
-    if (m_context->takeBackupRead()) {
-        const AppContext::ReadReport report = m_context->readBackupFile();
-        for (const QString& line : report.logLines)
-            m_log->AddItem(line);
-        // Told once the window is up, so the load steps run to their end first.
-        if (!report.notice.isEmpty())
-            QTimer::singleShot(0, this, [this, notice = report.notice] {
-                if (!m_unloaded && !m_context->isShuttingDown())
-                    MessageBox::Show(this, notice, QStringLiteral("Veltrane"), MessageBox::Icon::Exclamation);
-            });
-    }
-    m_statusBar->setPanelText(2, countText(m_list->count()));
-}
-
-void frmMain::WriteProxyFile(bool mayAsk)
-{
-    const QString problem = m_context->saveList();
-    if (problem.isEmpty())
-        return;
-    qWarning("%s", qUtf8Printable(problem));
-    if (mayAsk)
-        MessageBox::Show(this, problem, QStringLiteral("Veltrane"), MessageBox::Icon::Exclamation);
-}
-
-void frmMain::ShowCount()
-{
-    m_statusBar->setPanelText(2, countText(m_list->count()));
-    m_mnuSetRandom->setEnabled(m_list->count() > 0);
-}
-
-void frmMain::ToggleLoadMinimized()
-{
-    // The item has already flipped its check mark: checked now means it was off before.
-    const bool nowOn = m_mnuMinimized->isChecked();
-    if (nowOn)
-        m_log->AddItem(QStringLiteral("=> Veltrane minimize.."));
-    LoadMinimizedOption::Write(m_context->applicationName(), nowOn);
-}
-
-void frmMain::ToggleLoginOption(QAction* item)
-{
-    // The item has already flipped its check mark to what the user wants.
-    const bool on = item->isChecked();
-    const QString problem = item == m_mnuStartAtLogin
-                                ? LoginOptions::WriteStartAtLogin(on, QCoreApplication::applicationFilePath())
-                                : LoginOptions::WriteRepairAtLogin(m_context->applicationName(), on);
-    if (problem.isEmpty())
-        return;
-    item->setChecked(!on);
-    m_log->AddItem(QStringLiteral("=> The login entry could not be changed: ") + problem);
-}
-
 void frmMain::Toolbar_ButtonClick(const QString& key)
 {
     if (key == QLatin1String("File"))
@@ -477,64 +351,32 @@ void frmMain::Toolbar_ButtonClick(const QString& key)
     else if (key == QLatin1String("Stop"))
         m_webBrowser1->Stop();
     else if (key == QLatin1String("Stumble"))
-        m_webBrowser1->Navigate(WebAddresses::CounterPage(m_context->applicationName()));
+        m_logic->Stumble_Click();
 }
 
 void frmMain::LoadProxyList()
 {
-    m_commonDialog.Flags =
-        CommonDialog::OFN_EXPLORER | CommonDialog::OFN_FILEMUSTEXIST | CommonDialog::OFN_HIDEREADONLY;
-    m_commonDialog.Filter = QStringLiteral("Veltrane - Proxy List (*.txt)|*.txt");
-    m_commonDialog.DialogTitle = QStringLiteral("Select proxy list");
-    m_commonDialog.InitDir = QCoreApplication::applicationDirPath();
-    m_commonDialog.FileName.clear();
-    const QPointer<frmMain> self(this);
-    m_commonDialog.ShowOpen(this);
-    if (!self || m_unloaded)
-        return; // the window closed meanwhile: the dialog was refused
-
-    const QString fileName = m_commonDialog.FileName;
-    if (!fileName.isEmpty()) {
-        const auto read = m_list->appendFile(fileName);
-        if (read.status != modFunctions::ReadStatus::Read) {
-            const QString reason = read.status == modFunctions::ReadStatus::Missing
-                                       ? QStringLiteral("the file does not exist")
-                                       : QString::fromStdString(read.error);
-            MessageBox::Show(this,
-                             QStringLiteral("The proxy list %1 could not be read: %2.").arg(fileName, reason),
-                             QStringLiteral("Load Proxy List"), MessageBox::Icon::Exclamation);
-        }
-    }
-    // Duplicates go also when nothing was read: of each address the first entry stays.
-    m_list->removeDuplicateAddresses();
-    ShowCount();
+    m_logic->LoadProxyList();
 }
 
 void frmMain::OpenAddDialog()
 {
-    // Owned by the window while open; deleted here unless the window's end took it along.
-    const QPointer<frmAddProxy> dialog = new frmAddProxy(m_list, this);
-    dialog->exec();
-    delete dialog.data();
+    m_logic->OpenAddDialog();
 }
 
 void frmMain::RemoveSelected()
 {
-    m_list->removeRows(m_lstView->selectedFlags());
-    m_log->AddItem(QStringLiteral("=> Proxy removed.. "));
-    ShowCount();
+    m_logic->RemoveSelected(m_lstView->selectedFlags());
 }
 
 void frmMain::RemoveAll()
 {
-    const auto answer = MessageBox::Show(
-        this, QStringLiteral("All proxies will be removed from the list. \r\n\r\nAre you sure?"),
-        QStringLiteral("Confirmation"), MessageBox::Icon::Question, MessageBox::Buttons::YesNo);
-    if (answer != MessageBox::Answer::Yes || m_unloaded)
-        return;
-    m_list->removeAll();
-    m_log->AddItem(QStringLiteral("=> Proxy list removed "));
-    ShowCount();
+    m_logic->RemoveAll();
+}
+
+void frmMain::ImportProxies()
+{
+    m_logic->ImportProxies();
 }
 
 void frmMain::ShowListMenu(const QPoint& globalPos)
@@ -550,7 +392,14 @@ void frmMain::connectSwitching()
     m_imgEnabled = ProgramResources::Picture(QStringLiteral("imgEnabled"));
     m_tray = new modSystray(this, m_mnuSystray, m_mnuSetProxy);
     m_messageBoxHook = new modCenter(this);
-    m_switcher = std::make_unique<ProxySwitcher>(m_context, m_log, m_tray);
+
+    static QtSystemProxy systemProxy;
+    m_pane = std::make_unique<QtPaneBrowser>(m_webBrowser1);
+    m_hidden = std::make_unique<QtPaneBrowser>(m_wb);
+    m_loop = std::make_unique<QtWindowLoop>(this);
+    m_loginItems = std::make_unique<LoginOptions>(QCoreApplication::applicationFilePath());
+    m_logic = std::make_unique<veltrane::window::WindowLogic>(veltrane::window::WindowLogic::Parts{
+        m_context->session(), *this, *m_pane, *m_hidden, systemProxy, *m_loop, *m_loginItems});
 
     connect(m_command1, &vbButton::Click, this, &frmMain::Command1_Click);
     connect(m_command4, &vbButton::Click, this, &frmMain::Command4_Click);
@@ -561,11 +410,6 @@ void frmMain::connectSwitching()
     connect(m_mnuDisableProxy1, &QAction::triggered, this, &frmMain::TurnProxyOff);
     connect(m_mnuDisableProxy2, &QAction::triggered, this, &frmMain::TurnProxyOff);
     connect(m_mnuSetProxy, &QAction::triggered, this, &frmMain::mnuSetProxy_Click);
-    connect(m_timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
-
-    // Any window's command changes the one system proxy: every window shows it.
-    connect(m_context->proxyState(), &ProxyState::changed, this, &frmMain::ShowProxyState);
-    ShowProxyState();
 }
 
 QWidget* frmMain::command1() const
@@ -585,106 +429,37 @@ QWidget* frmMain::command5() const
 
 void frmMain::Command1_Click()
 {
-    m_command1->setEnabled(false);
-    m_command4->setEnabled(true);
-    m_log->AddItem(QStringLiteral("=> Ready use proxy.."));
-    UseSelectedProxy();
+    m_logic->Command1_Click(m_lstView->selectedItem());
 }
 
 void frmMain::Command4_Click()
 {
-    m_command1->setEnabled(true);
-    m_command4->setEnabled(false);
-    m_log->AddItem(QStringLiteral("=> Disable proxy.."));
-    m_timer1->stop();
-    wb_Navigate2(QStringLiteral("about:blank"));
-    TurnProxyOff();
+    m_logic->Command4_Click();
 }
 
 void frmMain::Command5_Click()
 {
-    m_log->AddItem(QStringLiteral("=> Starting random proxy.."));
-    SetRandomProxy();
+    m_logic->Command5_Click();
 }
 
 void frmMain::UseSelectedProxy()
 {
-    m_health->UserPicked();
-    wb_NavigateCounterPage();
-    m_switcher->UseProxyAt(m_lstView->selectedItem());
+    m_logic->UseSelectedProxy(m_lstView->selectedItem());
 }
 
 void frmMain::SetRandomProxy()
 {
-    m_health->UserPicked();
-    m_switcher->SetRandomProxy();
+    m_logic->SetRandomProxy();
 }
 
 void frmMain::TurnProxyOff()
 {
-    m_switcher->TurnProxyOff();
-}
-
-void frmMain::ShowProxyState()
-{
-    const ProxyState* state = m_context->proxyState();
-    const bool inUse = state->inUse();
-    m_statusBar->setPanelText(1, inUse ? QStringLiteral("Current Proxy: ") + state->proxyText()
-                                       : QStringLiteral("Current Proxy: Disabled"));
-    m_mnuDisableProxy1->setEnabled(inUse);
-    m_mnuDisableProxy2->setEnabled(inUse);
-    m_tray->ModifyTrayIcon(trayPicture(), trayTip());
-    // The tooltip once a balloon is taken down.
-    m_tray->setTrayTipText(inUse ? QStringLiteral("Proxy - ") + state->proxyText()
-                                 : QStringLiteral("Proxy - Disabled"));
-}
-
-const QIcon& frmMain::trayPicture() const
-{
-    return m_context->proxyState()->inUse() ? m_imgEnabled : m_imgDisabled;
-}
-
-QString frmMain::trayTip() const
-{
-    const ProxyState* state = m_context->proxyState();
-    return state->inUse() ? QStringLiteral("Proxy - ") + state->proxyText()
-                          : QStringLiteral("Veltrane - Disabled");
+    m_logic->TurnProxyOff();
 }
 
 void frmMain::mnuSetProxy_Click()
 {
     // The item has already flipped its check mark, which was set as the menu opened: checked means
     // the window was in the normal state.
-    const bool wasNormal = !m_mnuSetProxy->isChecked();
-    if (wasNormal) {
-        setWindowState((windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
-        hide();
-    } else {
-        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-        show();
-    }
-}
-
-void frmMain::Timer1_Timer()
-{
-    if (WorkingProxyOptions::RotateMinutes(m_context->applicationName()) > 0) {
-        m_health->RotationTick();
-        return;
-    }
-    // A single rotation to a random proxy; no command starts this timer.
-    if (m_timer1->interval() == 60000)
-        SetRandomProxy();
-    m_timer1->stop();
-}
-
-// ---- The hidden browser `wb`: pages load in it unseen; nothing waits for them ----
-
-void frmMain::wb_NavigateCounterPage()
-{
-    m_wb->Navigate2(WebAddresses::CounterPage(m_context->applicationName()));
-}
-
-void frmMain::wb_Navigate2(const QString& url)
-{
-    m_wb->Navigate2(url);
+    m_logic->mnuSetProxy_Click(!m_mnuSetProxy->isChecked());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/CommonDialog.h"
-#include "browser/ProgressRange.h"
+#include "window/WindowView.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -10,8 +10,14 @@
 
 class ActivityLog;
 class AppContext;
+class LoginOptions;
 class ProxyHealth;
-class ProxySwitcher;
+class QtPaneBrowser;
+class QtSystemProxy;
+class QtWindowLoop;
+namespace veltrane::window {
+class WindowLogic;
+}
 class ProxyTableModel;
 class ProxyListModel;
 class ProxyListView;
@@ -31,8 +37,9 @@ class modCenter;
 class modSystray;
 
 // The main window: the browser pane on the left, the proxy side on the right, the status bar below,
-// four popup menus and the hidden activity log.
-class frmMain final : public QMainWindow
+// four popup menus and the hidden activity log. What it shows and does is the window logic's
+// decision; this class is its Qt view: widgets, layout, events, the engine and the tray.
+class frmMain final : public QMainWindow, private veltrane::window::WindowView
 {
     Q_OBJECT
 
@@ -48,8 +55,9 @@ public:
     void closeQuietly();
 
     AppContext* context() const { return m_context; }
-    bool isUnloaded() const { return m_unloaded; }
-    bool loadMinimized() const { return m_loadMinimized; }
+    bool isUnloaded() const;
+    bool loadMinimized() const;
+    veltrane::window::WindowLogic* logic() const { return m_logic.get(); }
 
     ActivityLog* log() const { return m_log; }
     StatusBar* statusBar() const { return m_statusBar; }
@@ -84,7 +92,6 @@ public:
     void OpenAddDialog();
     void RemoveSelected();
     void RemoveAll();
-    // Opens the import preview (frmMainImport.cpp).
     void ImportProxies();
 
 signals:
@@ -97,6 +104,41 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // ---- The view of the window logic ----
+    void setPanelText(veltrane::window::Panel panel, const std::string& text) override;
+    void addLogLine(const std::string& line) override;
+    void setAddressText(const std::string& text) override;
+    std::string addressText() const override;
+    void setProgress(int value, int max) override;
+    void rememberAddress(const std::string& address, bool typed) override;
+    void setControlEnabled(veltrane::window::Control control, bool enabled) override;
+    void setControlChecked(veltrane::window::Control control, bool checked) override;
+    bool addTrayIcon(veltrane::window::TrayPicture picture, const std::string& tip) override;
+    void modifyTrayIcon(veltrane::window::TrayPicture picture, const std::string& tip) override;
+    void setTrayTipText(const std::string& text) override;
+    void showBalloon(veltrane::window::BalloonIcon icon, const std::string& title,
+                     const std::string& text) override;
+    bool trayIconAdded() const override;
+    void removeTrayIcon() override;
+    void showMessage(const std::string& text, const std::string& title,
+                     veltrane::window::MessageIcon icon) override;
+    bool askYesNo(const std::string& text, const std::string& title) override;
+    std::string chooseOpenFile(const std::string& title, const std::string& filter,
+                               const std::string& initialFolder) override;
+    void enterLoadStep(int step) override;
+    void enterUnloadStep(int step) override;
+    void setWindowIcons() override;
+    void installMessageBoxHook() override;
+    void attachAddressCompletion() override;
+    bool showOnScreen() override;
+    void removeMessageBoxHook() override;
+    void openAddDialog() override;
+    void openImportDialog() override;
+    void setHiddenInTray(bool hidden) override;
+    QWidget* control(veltrane::window::Control control) const;
+    QAction* item(veltrane::window::Control control) const;
+    const QIcon& picture(veltrane::window::TrayPicture picture) const;
+
     // Deletes the closed window once no dialog's event loop is running: a loop on the stack may
     // belong to one of its dialogs, which the deletion would free under it.
     void deleteWhenNoDialogRuns();
@@ -110,43 +152,22 @@ private:
     void addImportItems();
     void connectCommands();
 
-    void ReadProxyFile();
-    void WriteProxyFile(bool mayAsk);
-    void ShowCount();
-    void ToggleLoadMinimized();
-    void ToggleLoginOption(QAction* item);
     void ShowListMenu(const QPoint& globalPos);
     void Toolbar_ButtonClick(const QString& key);
 
     // The browser pane and its reactions (frmMainPane.cpp).
     void connectBrowserPane();
-    void cmdGo_Click();
-    void chk_Click();
-    void WebBrowser1_BeforeNavigate2(const QString& url, bool& cancel);
     void WebBrowser1_NewWindow2(WebBrowser*& ppDisp, bool& cancel);
-    void WebBrowser1_DocumentComplete();
-    void WebBrowser1_NavigateError();
     void WebBrowser1_CommandStateChange();
-    void WebBrowser1_ProgressChange(int progress, int progressMax);
     void connectSwitching();
     // The health check (frmMainCheck.cpp).
     void createCheckMenus();
     void connectChecking();
     void ShowCheckState(bool checking);
-    void ApplyRotation();
-    void ShowNavigateError();
-    void ShowProxyState();
-    const QIcon& trayPicture() const;
-    QString trayTip() const;
     void mnuSetProxy_Click();
-    void Timer1_Timer();
-    void wb_NavigateCounterPage();
-    void wb_Navigate2(const QString& url);
 
     AppContext* m_context;
     ProxyListModel* m_list;
-    bool m_loadMinimized = false;
-    bool m_unloaded = false;
     bool m_closingQuietly = false;
     bool m_deletionPending = false;
 
@@ -173,7 +194,6 @@ private:
 
     // Invisible controls.
     ActivityLog* m_log = nullptr;
-    QTimer* m_timer1 = nullptr;
     CommonDialog m_commonDialog;
 
     // Menus.
@@ -202,7 +222,13 @@ private:
     QIcon m_imgEnabled;
     modSystray* m_tray = nullptr;
     modCenter* m_messageBoxHook = nullptr;
-    std::unique_ptr<ProxySwitcher> m_switcher;
+
+    // The window logic and what it drives.
+    std::unique_ptr<QtPaneBrowser> m_pane;
+    std::unique_ptr<QtPaneBrowser> m_hidden;
+    std::unique_ptr<QtWindowLoop> m_loop;
+    std::unique_ptr<LoginOptions> m_loginItems;
+    std::unique_ptr<veltrane::window::WindowLogic> m_logic;
 
     // The health check.
     ProxyTableModel* m_table = nullptr;

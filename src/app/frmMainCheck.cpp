@@ -4,19 +4,17 @@
 
 #include "app/AppContext.h"
 #include "app/ProxyHealth.h"
-#include "app/ProxyState.h"
-#include "app/ProxySwitcher.h"
+#include "app/ProxyListView.h"
 #include "app/ProxyTableModel.h"
 #include "app/StatusBar.h"
-#include "app/WorkingProxyOptions.h"
-#include "proxy/ProxyListView.h"
+#include "window/WindowLogic.h"
+#include "window/WindowOptions.h"
 
 #include <QActionGroup>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
-
 
 namespace {
 
@@ -32,28 +30,31 @@ QAction* addItem(QMenu* menu, const QString& name, const QString& caption)
 void frmMain::createCheckMenus()
 {
     m_mnuListview->addSeparator();
-    m_mnuUseFastest = addItem(m_mnuListview, QStringLiteral("mnuUseFastest"), QStringLiteral("Use Fastest Proxy"));
+    m_mnuUseFastest =
+        addItem(m_mnuListview, QStringLiteral("mnuUseFastest"), QStringLiteral("Use Fastest Proxy"));
     m_mnuListview->addSeparator();
-    m_mnuCheckAll = addItem(m_mnuListview, QStringLiteral("mnuCheckAll"), QStringLiteral("Check All Proxies"));
+    m_mnuCheckAll =
+        addItem(m_mnuListview, QStringLiteral("mnuCheckAll"), QStringLiteral("Check All Proxies"));
     m_mnuCheckSelected =
         addItem(m_mnuListview, QStringLiteral("mnuCheckSelected"), QStringLiteral("Check Selected Proxies"));
-    m_mnuCheckFailed = addItem(m_mnuListview, QStringLiteral("mnuCheckFailed"), QStringLiteral("Check Failed Again"));
+    m_mnuCheckFailed =
+        addItem(m_mnuListview, QStringLiteral("mnuCheckFailed"), QStringLiteral("Check Failed Again"));
     m_mnuStopCheck = addItem(m_mnuListview, QStringLiteral("mnuStopCheck"), QStringLiteral("Stop Checking"));
     m_mnuStopCheck->setEnabled(false);
 
-    const QString name = m_context->applicationName();
+    const veltrane::window::WindowOptions& options = m_context->session().options();
     m_mnuOptions->addSeparator();
     m_mnuWorkingOnly = addItem(m_mnuOptions, QStringLiteral("mnuWorkingOnly"),
                                QStringLiteral("Random Picks Working Proxies Only"));
     m_mnuWorkingOnly->setCheckable(true);
-    m_mnuWorkingOnly->setChecked(WorkingProxyOptions::RandomWorkingOnly(name));
+    m_mnuWorkingOnly->setChecked(options.randomWorkingOnly());
 
     m_mnuRotate = m_mnuOptions->addMenu(QStringLiteral("Rotate Proxy Every…"));
     m_mnuRotate->setObjectName(QStringLiteral("mnuRotate"));
     m_mnuRotate->menuAction()->setObjectName(QStringLiteral("mnuRotate"));
     auto* rotateChoices = new QActionGroup(m_mnuRotate);
-    const int rotate = WorkingProxyOptions::RotateMinutes(name);
-    for (const int m : WorkingProxyOptions::RotateChoices) {
+    const int rotate = options.rotateMinutes();
+    for (const int m : veltrane::window::WindowOptions::RotateChoices) {
         const QString caption = m == 0   ? QStringLiteral("Off")
                                 : m == 1 ? QStringLiteral("1 minute")
                                          : QStringLiteral("%1 minutes").arg(m);
@@ -67,7 +68,7 @@ void frmMain::createCheckMenus()
     m_mnuFailover = addItem(m_mnuOptions, QStringLiteral("mnuFailover"),
                             QStringLiteral("On a Proxy Error, Switch to Another Working Proxy"));
     m_mnuFailover->setCheckable(true);
-    m_mnuFailover->setChecked(WorkingProxyOptions::FailoverOnError(name));
+    m_mnuFailover->setChecked(options.failoverOnError());
 }
 
 void frmMain::connectChecking()
@@ -79,8 +80,8 @@ void frmMain::connectChecking()
     m_checkPanel->hide(); // until the first check
     m_statusBar->addPermanentWidget(m_checkPanel);
 
-    m_health = new ProxyHealth(m_context, m_log, m_tray, m_switcher.get(), m_checkPanel, this);
-    m_switcher->setHealth(m_health);
+    m_health = new ProxyHealth(m_context, *this, *m_logic, this);
+    m_logic->setHealth(m_health);
     connect(m_health, &ProxyHealth::checkingChanged, this, &frmMain::ShowCheckState);
 
     connect(m_mnuCheckAll, &QAction::triggered, m_health, &ProxyHealth::CheckAll);
@@ -93,18 +94,13 @@ void frmMain::connectChecking()
         m_health->UseFastest();
     });
 
-    const QString name = m_context->applicationName();
     connect(m_mnuWorkingOnly, &QAction::toggled, this,
-            [name](bool on) { WorkingProxyOptions::SetRandomWorkingOnly(name, on); });
-    connect(m_mnuFailover, &QAction::toggled, this,
-            [name](bool on) { WorkingProxyOptions::SetFailoverOnError(name, on); });
+            [this](bool on) { m_logic->mnuWorkingOnly_Click(on); });
+    connect(m_mnuFailover, &QAction::toggled, this, [this](bool on) { m_logic->mnuFailover_Click(on); });
     for (QAction* choice : m_mnuRotate->actions()) {
-        connect(choice, &QAction::triggered, this, [this, name, choice] {
-            WorkingProxyOptions::SetRotateMinutes(name, choice->data().toInt());
-            ApplyRotation();
-        });
+        connect(choice, &QAction::triggered, this,
+                [this, choice] { m_logic->mnuRotate_Click(choice->data().toInt()); });
     }
-    connect(m_context->proxyState(), &ProxyState::changed, this, &frmMain::ApplyRotation);
 
     // "5 min ago" grows older on its own: the rows on screen are drawn again once a minute.
     auto* minutes = new QTimer(this);
@@ -115,7 +111,8 @@ void frmMain::connectChecking()
     QHeaderView* header = m_lstView->header();
     header->setSectionsClickable(true);
     connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
-        const Qt::SortOrder order = header->isSortIndicatorShown() && header->sortIndicatorSection() == column &&
+        const Qt::SortOrder order = header->isSortIndicatorShown() &&
+                                            header->sortIndicatorSection() == column &&
                                             header->sortIndicatorOrder() == Qt::AscendingOrder
                                         ? Qt::DescendingOrder
                                         : Qt::AscendingOrder;
@@ -131,18 +128,4 @@ void frmMain::ShowCheckState(bool checking)
     m_mnuCheckSelected->setEnabled(!checking);
     m_mnuCheckFailed->setEnabled(!checking);
     m_mnuStopCheck->setEnabled(checking);
-}
-
-void frmMain::ApplyRotation()
-{
-    const int minutes = WorkingProxyOptions::RotateMinutes(m_context->applicationName());
-    if (minutes == 0)
-        return; // Timer1 as it always was: no command starts it
-    if (m_unloaded || !m_context->proxyState()->inUse() || m_health->rotationPaused()) {
-        m_timer1->stop();
-        return;
-    }
-    const int interval = minutes * 60000;
-    if (!m_timer1->isActive() || m_timer1->interval() != interval)
-        m_timer1->start(interval);
 }

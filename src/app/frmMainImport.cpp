@@ -1,6 +1,4 @@
 // "Import Proxies..." of the File menu and the list menu.
-#include "app/ActivityLog.h"
-#include "app/frmImport.h"
 #include "app/frmMain.h"
 
 #include <QAction>
@@ -21,16 +19,4 @@ void frmMain::addImportItems()
 
     connect(fileItem, &QAction::triggered, this, &frmMain::ImportProxies);
     connect(listItem, &QAction::triggered, this, &frmMain::ImportProxies);
-}
-
-void frmMain::ImportProxies()
-{
-    // On the heap with the window as parent: it ends with its own close, or with the window.
-    auto* dialog = new frmImport(m_list, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &frmImport::added, this, [this](const QString& line) {
-        m_log->AddItem(line);
-        ShowCount();
-    });
-    dialog->show();
 }

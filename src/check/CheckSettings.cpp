@@ -78,17 +78,24 @@ CheckOptions CheckSettings::options() const
     return options;
 }
 
-std::filesystem::path VeltraneSettingsFile()
+std::filesystem::path SettingsFileOf(const std::string& applicationName)
 {
+    const std::filesystem::path name = PathFromUtf8(applicationName);
+    const std::filesystem::path file = PathFromUtf8(applicationName + ".ini");
 #ifdef _WIN32
-    return EnvironmentPath("APPDATA") / "Veltrane" / "Veltrane.ini";
+    return EnvironmentPath("APPDATA") / name / file;
 #else
     std::filesystem::path config = EnvironmentPath("XDG_CONFIG_HOME");
     if (!config.is_absolute()) {
         config = EnvironmentPath("HOME") / ".config";
     }
-    return config / "Veltrane" / "Veltrane.ini";
+    return config / name / file;
 #endif
+}
+
+std::filesystem::path VeltraneSettingsFile()
+{
+    return SettingsFileOf("Veltrane");
 }
 
 } // namespace veltrane

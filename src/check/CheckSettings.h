@@ -43,5 +43,8 @@ struct CheckSettings
 // Veltrane's settings file: $XDG_CONFIG_HOME/Veltrane/Veltrane.ini (default ~/.config); on Windows
 // %APPDATA%\Veltrane\Veltrane.ini. Where Qt keeps the window's settings in INI form.
 std::filesystem::path VeltraneSettingsFile();
+// The same for a program of another name (the window's settings go by its executable's name):
+// <config>/<name>/<name>.ini.
+std::filesystem::path SettingsFileOf(const std::string& applicationName);
 
 } // namespace veltrane

@@ -12,4 +12,11 @@ namespace veltrane {
 // file is looked at, so a section that other parts of the program own is never misread.
 std::map<std::string, std::string> ReadIniSection(std::string_view text, std::string_view section);
 
+// The text with `key` of `section` set to `value`: the key's last line in the section is replaced, or
+// a line is added at the section's end (the section at the text's end when it has none). Every other
+// line stays as it was. A value that the reader would not give back as it is (blanks around it, a
+// quote, a ';') is written in double quotes with backslash escapes, as Qt writes such values.
+std::string WithIniValue(std::string_view text, std::string_view section, std::string_view key,
+                         std::string_view value);
+
 } // namespace veltrane

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "proxy/UserFolders.h"
+
 namespace veltrane {
 
 // The proxy list file that Veltrane reads at start: of "proxy_backup.txt" beside the program and
@@ -12,9 +14,5 @@ std::filesystem::path ProgramListFile(const std::filesystem::path& programFolder
 
 // The folder of the running executable; empty when the system does not say.
 std::filesystem::path RunningProgramFolder();
-
-// Paths to and from UTF-8 text, the same on every system.
-std::filesystem::path PathFromUtf8(const std::string& text);
-std::string Utf8Of(const std::filesystem::path& path);
 
 } // namespace veltrane

@@ -10,8 +10,18 @@ std::filesystem::path EnvironmentPath(const char* name)
     const char* value = std::getenv(name);
     if (!value || !*value)
         return {};
-    const std::string text(value);
+    return PathFromUtf8(value);
+}
+
+std::filesystem::path PathFromUtf8(const std::string& text)
+{
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string Utf8Of(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 std::filesystem::path StateFolder()

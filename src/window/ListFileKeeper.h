@@ -19,9 +19,9 @@ public:
         std::vector<std::string> logLines;
         std::string notice;
     };
-    virtual ReadReport readBackupFile() = 0;
+    virtual ReadReport readListFile() = 0;
     // Empty when the list was saved where it belongs, otherwise what happened, in words for the user.
-    virtual std::string saveList() = 0;
+    virtual std::string saveListFile() = 0;
 };
 
 } // namespace veltrane::window

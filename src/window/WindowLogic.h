@@ -102,11 +102,14 @@ public:
     void Stumble_Click();
     // True cancels the navigation (a blocked address).
     bool WebBrowser1_BeforeNavigate2(const std::string& url);
-    void WebBrowser1_DocumentComplete();
+    // `errorPage`: the document is the browser's own page for a failed navigation.
+    void WebBrowser1_DocumentComplete(bool errorPage = false);
+    // The error reaction, then the error page's completion (the pane shows that page): a front-end
+    // whose browser completes its error page by itself may also pass that completion on.
     void WebBrowser1_NavigateError();
     // After the pending events have run: the address box follows the page.
     void WebBrowser1_CommandStateChange();
-    void WebBrowser1_ProgressChange(int progress, int progressMax, int barValue, int barMax);
+    void WebBrowser1_ProgressChange(int progress, int progressMax);
 
     // The texts every front-end shows; the only place they are written.
     static std::string CountText(std::size_t count);
@@ -124,6 +127,7 @@ private:
     std::string trayTip() const;
 
     WindowSession& m_session;
+    std::weak_ptr<const bool> m_sessionLifetime;
     WindowView& m_view;
     PaneBrowser& m_pane;
     PaneBrowser& m_hidden;
@@ -133,6 +137,9 @@ private:
     WindowHealth* m_health = nullptr;
     std::unique_ptr<WindowTimer> m_timer1;
 
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    float m_progressMax = 100;
+    float m_progressValue = 0;
     bool m_loadMinimized = false;
     bool m_unloaded = false;
     Listeners<>::Id m_statusListener = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace veltrane::window {
 
@@ -13,6 +14,8 @@ public:
     virtual ~WindowTimer() = default;
     // (Re)starts it: the callback given at its making runs every `milliseconds` on the window's thread.
     virtual void start(int milliseconds) = 0;
+    // The interval without starting it.
+    virtual void setInterval(int milliseconds) = 0;
     virtual void stop() = 0;
     virtual bool isActive() const = 0;
     virtual int interval() const = 0;
@@ -24,16 +27,14 @@ class WindowLoop
 public:
     virtual ~WindowLoop() = default;
 
-    // Runs `work` on the window's thread soon; callable from any thread. Work posted for an object
-    // must not outlive it: guard it with a Lifetime (below).
+    // Runs `work` on the window's thread soon, after the events already pending; callable from any
+    // thread. Work posted once the window is gone does not run.
     virtual void post(std::function<void()> work) = 0;
-    virtual std::unique_ptr<WindowTimer> makeTimer(std::function<void()> onTimeout) = 0;
+    // A stopped timer; `name` is the control's name (Timer1), for whoever inspects the window.
+    virtual std::unique_ptr<WindowTimer> makeTimer(const std::string& name,
+                                                   std::function<void()> onTimeout) = 0;
     // Seconds since 1970 (UTC).
     virtual std::int64_t now() const = 0;
 };
-
-// A token that work posted for an object checks before it runs: once the object is gone, the work
-// does nothing.
-using Lifetime = std::shared_ptr<bool>;
 
 } // namespace veltrane::window

@@ -3,6 +3,7 @@
 #include "window/ProxyStatus.h"
 #include "window/WindowOptions.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ public:
     // True while any window has not run its shutdown steps.
     bool anyWindowOpen() const;
 
+    // Expires with the session (and the list it was given, which lives as long): a window that
+    // outlives them leaves them alone.
+    std::weak_ptr<const bool> lifetime() const { return m_lifetime; }
+
+    // The program is ending through every window's shutdown: nothing new is shown.
+    void setShuttingDown() { m_shuttingDown = true; }
+    bool isShuttingDown() const { return m_shuttingDown; }
+
 private:
     std::string m_applicationName;
     WindowOptions m_options;
@@ -54,7 +63,9 @@ private:
     bool m_backupRead = false;
     bool m_storeNoticeGiven = false;
     bool m_firstProxyResetDone = false;
+    bool m_shuttingDown = false;
     std::vector<WindowLogic*> m_windows;
+    std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
 };
 
 } // namespace veltrane::window

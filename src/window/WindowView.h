@@ -33,10 +33,12 @@ public:
     virtual std::string addressText() const = 0;
     // ProgressBar1: 0..max.
     virtual void setProgress(int value, int max) = 0;
+    // An address typed into the box (typed) or a page the pane completed, for the box's completion.
+    virtual void rememberAddress(const std::string& address, bool typed) = 0;
 
     // ---- Controls ----
-    virtual void setEnabled(Control control, bool enabled) = 0;
-    virtual void setChecked(Control control, bool checked) = 0;
+    virtual void setControlEnabled(Control control, bool enabled) = 0;
+    virtual void setControlChecked(Control control, bool checked) = 0;
 
     // ---- Tray icon and balloons ----
     // AddTrayIcon; false when the notification area did not take it.
@@ -56,21 +58,19 @@ public:
     // The open-file dialog: title, filter ("Name (*.txt)|*.txt"), first folder. Empty when refused.
     virtual std::string chooseOpenFile(const std::string& title, const std::string& filter,
                                        const std::string& initialFolder) = 0;
-    // A message shown once the window's load steps have ended (queued on the window's thread).
-    virtual void showMessageLater(const std::string& text, const std::string& title, MessageIcon icon) = 0;
 
     // ---- Start-up and shutdown steps that only the toolkit can do ----
     // Called as each numbered load step starts (and each shutdown step), so that the order can be
     // observed from outside; most front-ends do nothing here.
-    virtual void loadStep(int step) { (void)step; }
-    virtual void unloadStep(int step) { (void)step; }
-    virtual void setWindowIcons() = 0;                  // load step 1
-    virtual void installMessageBoxHook() = 0;           // load step 2
-    virtual void attachAddressCompletion() = 0;         // load step 7
+    virtual void enterLoadStep(int step) { (void)step; }
+    virtual void enterUnloadStep(int step) { (void)step; }
+    virtual void setWindowIcons() = 0;          // load step 1
+    virtual void installMessageBoxHook() = 0;   // load step 2
+    virtual void attachAddressCompletion() = 0; // load step 7
     // Load step 12: shows the window maximised and waits, bounded, until it is on screen. False when
     // the window was closed meanwhile (the remaining steps then do not run).
     virtual bool showOnScreen() = 0;
-    virtual void removeMessageBoxHook() = 0;            // shutdown step 1
+    virtual void removeMessageBoxHook() = 0; // shutdown step 1
 
     // ---- Dialogs and windows the logic asks for ----
     virtual void openAddDialog() = 0;

@@ -4,11 +4,11 @@
 #include "MainWindowFixture.h"
 #include "app/CheckResults.h"
 #include "app/ProxyHealth.h"
+#include "app/ProxyListView.h"
 #include "app/ProxyTableModel.h"
-#include "app/WorkingProxyOptions.h"
 #include "browser/WebBrowser.h"
 #include "desktop/modSystray.h"
-#include "proxy/ProxyListView.h"
+#include "window/WindowOptions.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -70,7 +70,8 @@ protected:
     frmMain* settledWindow()
     {
         frmMain* window = openWindow();
-        EXPECT_TRUE(waitFor([window] { return logHas(window, QStringLiteral("=> Disable proxy..")); }, 30000));
+        EXPECT_TRUE(
+            waitFor([window] { return logHas(window, QStringLiteral("=> Disable proxy..")); }, 30000));
         return window;
     }
 
@@ -122,12 +123,17 @@ protected:
 
     static void use(frmMain* window, int row)
     {
-        window->lstView()->selectionModel()->setCurrentIndex(
-            window->lstView()->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        window->lstView()->selectionModel()->setCurrentIndex(window->lstView()->model()->index(row, 0),
+                                                             QItemSelectionModel::ClearAndSelect |
+                                                                 QItemSelectionModel::Rows);
         action(window, "mnuUseProxy")->trigger();
     }
 
-    static std::string systemProxy() { return TestStores::MemoryStoreState().usesProxy() ? TestStores::MemoryStoreState().proxyServer : "off"; }
+    static std::string systemProxy()
+    {
+        return TestStores::MemoryStoreState().usesProxy() ? TestStores::MemoryStoreState().proxyServer
+                                                          : "off";
+    }
 
     QTemporaryDir state;
     std::int64_t now = 0; // the clock of a test that moves time on
@@ -150,8 +156,9 @@ TEST_F(HealthWindow, CheckAllFillsTheColumnsLogsStartAndEndAndSortsWithoutTouchi
 
     EXPECT_TRUE(logHas(window, QStringLiteral("=> Checking 6 proxies..")));
     EXPECT_TRUE(logHas(window, QStringLiteral("=> Check done: 2 of 6 working")));
-    EXPECT_EQ(column(window, ProxyTableModel::StatusColumn),
-              (QStringList{"Wrong answer", "Working", "Refused", "HTTPS refused", "Proxy error 502", "Working"}));
+    EXPECT_EQ(
+        column(window, ProxyTableModel::StatusColumn),
+        (QStringList{"Wrong answer", "Working", "Refused", "HTTPS refused", "Proxy error 502", "Working"}));
     EXPECT_EQ(column(window, ProxyTableModel::HttpsColumn), (QStringList{"", "yes", "", "no", "", "yes"}));
     EXPECT_EQ(cell(window, 1, ProxyTableModel::AnonymityColumn), QStringLiteral("Unknown"));
     EXPECT_TRUE(cell(window, 1, ProxyTableModel::SpeedColumn).endsWith(QStringLiteral(" ms")));
@@ -177,8 +184,9 @@ TEST_F(HealthWindow, CheckAllFillsTheColumnsLogsStartAndEndAndSortsWithoutTouchi
 
     // Commands act on the entry the user sees selected, whatever the order.
     emit header->sectionClicked(ProxyTableModel::SpeedColumn);
-    window->lstView()->selectionModel()->setCurrentIndex(
-        window->lstView()->model()->index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    window->lstView()->selectionModel()->setCurrentIndex(window->lstView()->model()->index(2, 0),
+                                                         QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
     action(window, "mnuUseProxy")->trigger();
     EXPECT_EQ(systemProxy(), fleet.entries()[5]);
 
@@ -192,7 +200,8 @@ TEST_F(HealthWindow, StopCheckingAndClosingTheWindowEndTheCheckAndCloseEverySock
     for (int i = 1; i <= 20; ++i)
         silent.push_back({"127.1.2." + std::to_string(i), 0, FakeBehaviour::Silent});
     FakeProxyFleet fleet(silent, PageText);
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VeltraneTest"), QStringLiteral("VeltraneTest"))
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VeltraneTest"),
+              QStringLiteral("VeltraneTest"))
         .setValue(QStringLiteral("Check/TimeoutSeconds"), QStringLiteral("60"));
     frmMain* window = openWithFleet(fleet);
 
@@ -261,14 +270,16 @@ TEST_F(HealthWindow, NoWorkingEntryTellsTheUserAndChangesNothingUnlessTheOptionI
     ASSERT_TRUE(waitForPick(window));
     EXPECT_EQ(TestStores::MemoryStoreState().applyCount, applied);
     EXPECT_EQ(window->tray()->balloon().title, QStringLiteral("Error"));
+    // Every entry was just checked: a check would tell nothing new.
     EXPECT_EQ(window->tray()->balloon().text,
-              QStringLiteral("No proxy of the list is known to work. Check the list first."));
+              QStringLiteral("No entry of the list works: every one failed its last check."));
 
     // Option off: the plain pick, which takes any entry.
     QAction* workingOnly = action(window, "mnuWorkingOnly");
     EXPECT_TRUE(workingOnly->isChecked());
     workingOnly->trigger();
-    EXPECT_FALSE(WorkingProxyOptions::RandomWorkingOnly(QStringLiteral("VeltraneTest")));
+    EXPECT_FALSE(veltrane::window::WindowOptions(veltrane::window::SettingsFile::For("VeltraneTest"))
+                     .randomWorkingOnly());
     action(window, "mnuSetRandom")->trigger();
     EXPECT_TRUE(TestStores::MemoryStoreState().usesProxy()); // at once: nothing is re-checked
 }
@@ -276,22 +287,70 @@ TEST_F(HealthWindow, NoWorkingEntryTellsTheUserAndChangesNothingUnlessTheOptionI
 TEST_F(HealthWindow, UseFastestTakesTheQuickestWorkingEntry)
 {
     using B = FakeBehaviour;
-    FakeProxyFleet fleet({{"127.1.5.1", 0, B::Slow}, {"127.1.5.2", 0, B::Working}, {"127.1.5.3", 0, B::Refusing}},
-                         PageText, std::chrono::milliseconds(1000));
+    FakeProxyFleet fleet(
+        {{"127.1.5.1", 0, B::Slow}, {"127.1.5.2", 0, B::Working}, {"127.1.5.3", 0, B::Refusing}}, PageText,
+        std::chrono::milliseconds(1000));
     frmMain* window = openWithFleet(fleet);
     ASSERT_TRUE(runCheckAll(window));
+    const QStringList before = window->log()->lines();
     action(window, "mnuUseFastest")->trigger();
     ASSERT_TRUE(waitForPick(window));
     EXPECT_EQ(systemProxy(), fleet.entries()[1]);
+
+    // Reported as Use Selected Proxy reports it, and the buttons show the proxy on.
+    const QString entry = QString::fromStdString(fleet.entries()[1]);
+    EXPECT_EQ(window->statusBar()->panelText(1), QStringLiteral("Current Proxy: ") + entry);
+    QStringList added = window->log()->lines();
+    for (const QString& line : before)
+        added.removeOne(line);
+    EXPECT_EQ(added, (QStringList{QStringLiteral("=> Proxy ready to use.. "),
+                                  QStringLiteral("=> Using proxy : ") + entry}));
+    EXPECT_EQ(window->tray()->balloon().title, QStringLiteral("Proxy has been set"));
+    EXPECT_EQ(window->tray()->toolTip(), QStringLiteral("Proxy - ") + entry);
+    EXPECT_FALSE(window->command1()->isEnabled()) << "Start";
+    EXPECT_TRUE(window->command4()->isEnabled()) << "Stop";
+    EXPECT_TRUE(action(window, "mnuDisableProxy1")->isEnabled());
+}
+
+TEST_F(HealthWindow, UseFastestWithNothingWorkingSaysWhetherACheckWouldTell)
+{
+    using B = FakeBehaviour;
+    FakeProxyFleet fleet({{"127.1.5.4", 0, B::Refusing}, {"127.1.5.5", 0, B::WrongAnswer}}, PageText);
+    frmMain* window = openWithFleet(fleet);
+    action(window, "mnuUseFastest")->trigger();
+    EXPECT_EQ(window->tray()->balloon().text,
+              QStringLiteral("No proxy of the list is known to work. Check the list first."));
+
+    ASSERT_TRUE(runCheckAll(window));
+    action(window, "mnuUseFastest")->trigger();
+    EXPECT_EQ(window->tray()->balloon().text,
+              QStringLiteral("No entry of the list works: every one failed its last check."));
+    EXPECT_EQ(systemProxy(), "off");
+}
+
+TEST_F(HealthWindow, TheCheckPanelFollowsLaterRechecks)
+{
+    using B = FakeBehaviour;
+    FakeProxyFleet fleet({{"127.1.5.6", 0, B::Working}, {"127.1.5.7", 0, B::Working}}, PageText);
+    frmMain* window = openWithFleet(fleet);
+    ASSERT_TRUE(runCheckAll(window));
+    auto* panel = window->findChild<QLabel*>(QStringLiteral("CheckPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(), QStringLiteral("Checked 2 / 2, 2 working"));
+
+    // A pick's re-check (here: a result that says so) finds one dead.
+    record({{fleet.entries()[0], false}});
+    EXPECT_EQ(panel->text(), QStringLiteral("Checked 2 / 2, 1 working"));
+    record({{fleet.entries()[0], true}});
+    EXPECT_EQ(panel->text(), QStringLiteral("Checked 2 / 2, 2 working"));
 }
 
 TEST_F(HealthWindow, RotationMovesAmongWorkingEntriesCoolsFailuresAndStopsWhenNoneWorks)
 {
     using B = FakeBehaviour;
-    FakeProxyFleet fleet({{"127.1.6.1", 0, B::Working},
-                          {"127.1.6.2", 0, B::Working},
-                          {"127.1.6.3", 0, B::Refusing}},
-                         PageText);
+    FakeProxyFleet fleet(
+        {{"127.1.6.1", 0, B::Working}, {"127.1.6.2", 0, B::Working}, {"127.1.6.3", 0, B::Refusing}},
+        PageText);
     frmMain* window = openWithFleet(fleet);
     now = appContext().checkResults()->now();
     appContext().checkResults()->setClock([this] { return now; });
@@ -299,7 +358,9 @@ TEST_F(HealthWindow, RotationMovesAmongWorkingEntriesCoolsFailuresAndStopsWhenNo
     // All three said to work; the third has died since.
     record({{e[0], true}, {e[1], true}, {e[2], true}});
     action(window, "mnuRotate5")->trigger();
-    EXPECT_EQ(WorkingProxyOptions::RotateMinutes(QStringLiteral("VeltraneTest")), 5);
+    EXPECT_EQ(
+        veltrane::window::WindowOptions(veltrane::window::SettingsFile::For("VeltraneTest")).rotateMinutes(),
+        5);
 
     auto* timer1 = window->findChild<QTimer*>(QStringLiteral("Timer1"));
     EXPECT_FALSE(timer1->isActive()); // nothing in use yet
@@ -347,8 +408,10 @@ TEST_F(HealthWindow, RotationMovesAmongWorkingEntriesCoolsFailuresAndStopsWhenNo
 TEST_F(HealthWindow, FailoverMovesToAnotherWorkingProxyThenFallsBackAfterThreeInARow)
 {
     using B = FakeBehaviour;
-    FakeProxyFleet fleet({{"127.1.7.1", 0, B::Working}, {"127.1.7.2", 0, B::Working},
-                          {"127.1.7.3", 0, B::Working}, {"127.1.7.4", 0, B::Working},
+    FakeProxyFleet fleet({{"127.1.7.1", 0, B::Working},
+                          {"127.1.7.2", 0, B::Working},
+                          {"127.1.7.3", 0, B::Working},
+                          {"127.1.7.4", 0, B::Working},
                           {"127.1.7.5", 0, B::Working}},
                          PageText);
     frmMain* window = openWithFleet(fleet);
@@ -383,13 +446,15 @@ TEST_F(HealthWindow, ResultsStayWithTheirEntriesAcrossEditsAndRestarts)
 {
     writeBackup("10.9.9.1:80\r\n10.9.9.2:80\r\n10.9.9.3:80\r\n10.9.9.2:81\r\n");
     frmMain* window = settledWindow();
-    ASSERT_EQ(column(window, ProxyTableModel::AddressColumn), (QStringList{"10.9.9.1", "10.9.9.2", "10.9.9.3", "10.9.9.2"}));
+    ASSERT_EQ(column(window, ProxyTableModel::AddressColumn),
+              (QStringList{"10.9.9.1", "10.9.9.2", "10.9.9.3", "10.9.9.2"}));
     record({{"10.9.9.1:80", false}, {"10.9.9.2:80", true}, {"10.9.9.3:80", true}});
     appContext().checkResults()->save();
 
     // Remove the first entry: the statuses move with their entries.
-    window->lstView()->selectionModel()->setCurrentIndex(
-        window->lstView()->model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    window->lstView()->selectionModel()->setCurrentIndex(window->lstView()->model()->index(0, 0),
+                                                         QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
     nextAnswer = MessageBox::Answer::Yes;
     action(window, "mnuRemoveProxy")->trigger();
     EXPECT_EQ(column(window, ProxyTableModel::StatusColumn), (QStringList{"Working", "Working", ""}));
@@ -400,7 +465,8 @@ TEST_F(HealthWindow, ResultsStayWithTheirEntriesAcrossEditsAndRestarts)
     windows.clear();
     context.reset();
     frmMain* again = settledWindow();
-    EXPECT_EQ(column(again, ProxyTableModel::AddressColumn), (QStringList{"10.9.9.2", "10.9.9.3", "10.9.9.2"}));
+    EXPECT_EQ(column(again, ProxyTableModel::AddressColumn),
+              (QStringList{"10.9.9.2", "10.9.9.3", "10.9.9.2"}));
     EXPECT_EQ(column(again, ProxyTableModel::StatusColumn), (QStringList{"Working", "Working", ""}));
 
     // De-duplication keeps the first of each address, with its result.

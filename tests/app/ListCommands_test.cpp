@@ -2,8 +2,8 @@
 #include "MainWindowFixture.h"
 
 #include "app/CommonDialog.h"
-#include "proxy/ProxyListView.h"
-#include "proxy/frmAddProxy.h"
+#include "app/ProxyListView.h"
+#include "app/frmAddProxy.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -299,8 +299,9 @@ TEST_F(ListCommands, AMillionEntriesAreRemovedAndSavedWhole)
     ASSERT_EQ(list()->count(), 1000000) << "no limit of 32767 entries";
     EXPECT_EQ(window->statusBar()->panelText(2), QStringLiteral("Proxies: 1000000"));
 
-    window->lstView()->selectionModel()->select(QItemSelection(window->lstView()->model()->index(0, 0), window->lstView()->model()->index(499999, 1)),
-                                                QItemSelectionModel::Select);
+    window->lstView()->selectionModel()->select(
+        QItemSelection(window->lstView()->model()->index(0, 0), window->lstView()->model()->index(499999, 1)),
+        QItemSelectionModel::Select);
     action(window, "mnuRemoveProxy")->trigger();
     ASSERT_EQ(list()->count(), 500000);
     EXPECT_EQ(list()->address(0), QStringLiteral("10.9.1.1"));

@@ -2,8 +2,8 @@
 // never written, the list goes to the fallback place (whose lock the save then keeps), and the user
 // is told which.
 #include "app/AppContext.h"
+#include "app/ProxyListModel.h"
 #include "proxy/InstanceLock.h"
-#include "proxy/ProxyListModel.h"
 
 #include <QDir>
 #include <QFile>

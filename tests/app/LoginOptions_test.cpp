@@ -3,9 +3,8 @@
 // every Options flag and the [Check] section are read from the settings file.
 #include "MainWindowFixture.h"
 #include "app/AutostartEntry.h"
-#include "app/LoadMinimizedOption.h"
 #include "app/LoginOptions.h"
-#include "app/WorkingProxyOptions.h"
+#include "window/WindowOptions.h"
 
 #include <QDir>
 #include <QSettings>
@@ -140,24 +139,27 @@ QString storedText(const QString& key)
         .toString();
 }
 
+veltrane::window::WindowOptions optionsOf(const QString& app)
+{
+    return veltrane::window::WindowOptions(veltrane::window::SettingsFile::For(app.toStdString()));
+}
+
 TEST(OptionsFlags, TrueOrFalseInAnyCaseElseTheDefaultAndWrittenAsTrueOrFalse)
 {
+    using veltrane::window::WindowOptions;
     const struct
     {
         const char* key;
         bool byDefault;
-        bool (*read)(const QString&);
-        void (*write)(const QString&, bool);
+        bool (WindowOptions::*read)() const;
+        void (WindowOptions::*write)(bool) const;
     } flags[] = {
-        {"Options/LoadMinimized", false, LoadMinimizedOption::Read, LoadMinimizedOption::Write},
-        {"Options/RepairAtLogin", true, LoginOptions::ReadRepairAtLogin,
-         [](const QString& app, bool on) {
-             LoginOptions::WriteRepairAtLogin(app, on);
-         }},
-        {"Options/RandomWorkingOnly", true, WorkingProxyOptions::RandomWorkingOnly,
-         WorkingProxyOptions::SetRandomWorkingOnly},
-        {"Options/FailoverOnError", false, WorkingProxyOptions::FailoverOnError,
-         WorkingProxyOptions::SetFailoverOnError},
+        {"Options/LoadMinimized", false, &WindowOptions::loadMinimized, &WindowOptions::setLoadMinimized},
+        {"Options/RepairAtLogin", true, &WindowOptions::repairAtLogin, &WindowOptions::setRepairAtLogin},
+        {"Options/RandomWorkingOnly", true, &WindowOptions::randomWorkingOnly,
+         &WindowOptions::setRandomWorkingOnly},
+        {"Options/FailoverOnError", false, &WindowOptions::failoverOnError,
+         &WindowOptions::setFailoverOnError},
     };
     const struct
     {
@@ -170,11 +172,11 @@ TEST(OptionsFlags, TrueOrFalseInAnyCaseElseTheDefaultAndWrittenAsTrueOrFalse)
         for (const auto& t : texts) {
             SCOPED_TRACE(std::string(flag.key) + " = " + (t.text ? t.text : "(none)"));
             storeText(key, t.text);
-            EXPECT_EQ(flag.read(OptionsApp), t.reads.value_or(flag.byDefault));
+            EXPECT_EQ((optionsOf(OptionsApp).*flag.read)(), t.reads.value_or(flag.byDefault));
         }
-        flag.write(OptionsApp, false);
+        (optionsOf(OptionsApp).*flag.write)(false);
         EXPECT_EQ(storedText(key), QStringLiteral("False")) << flag.key;
-        flag.write(OptionsApp, true);
+        (optionsOf(OptionsApp).*flag.write)(true);
         EXPECT_EQ(storedText(key), QStringLiteral("True")) << flag.key;
     }
 }
@@ -184,14 +186,14 @@ TEST(OptionsCheckSection, TheWindowReadsItsOwnSettingsFile)
     storeText(QStringLiteral("Check/TimeoutSeconds"), "7");
     storeText(QStringLiteral("Check/MaxSockets"), "5");
     storeText(QStringLiteral("Check/ExpectedText"), "Hello");
-    veltrane::CheckOptions options = WorkingProxyOptions::CheckOptions(OptionsApp);
+    veltrane::CheckOptions options = optionsOf(OptionsApp).checkOptions();
     EXPECT_EQ(options.timeout, std::chrono::milliseconds(7000));
     EXPECT_EQ(options.maxSockets, 5u);
     EXPECT_EQ(options.expectedText, "Hello");
 
     // A check address that cannot be used: every setting goes back to its default.
     storeText(QStringLiteral("Check/CheckUrl"), "https://example.org/");
-    options = WorkingProxyOptions::CheckOptions(OptionsApp);
+    options = optionsOf(OptionsApp).checkOptions();
     const veltrane::CheckOptions defaults;
     EXPECT_EQ(options.checkUrl, defaults.checkUrl);
     EXPECT_EQ(options.timeout, defaults.timeout);

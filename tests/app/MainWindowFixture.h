@@ -4,12 +4,12 @@
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
 #include "app/CommonDialog.h"
+#include "app/ProxyListModel.h"
 #include "app/StatusBar.h"
 #include "app/frmMain.h"
 #include "browser/WebAddresses.h"
 #include "controls/vbButton/vbButton.h"
 #include "desktop/MessageBox.h"
-#include "proxy/ProxyListModel.h"
 #include "proxy/system/modProxy.h"
 
 #include <QAction>

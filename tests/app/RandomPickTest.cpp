@@ -1,5 +1,5 @@
 // The random pick: every entry of the list equally likely, however long the list.
-#include "app/RandomPick.h"
+#include "window/RandomPick.h"
 
 #include <gtest/gtest.h>
 

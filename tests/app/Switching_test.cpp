@@ -3,9 +3,9 @@
 // the tray picture and tooltips, and the balloon.
 #include "MainWindowFixture.h"
 
+#include "app/ProxyListView.h"
 #include "desktop/modCenter.h"
 #include "desktop/modSystray.h"
-#include "proxy/ProxyListView.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -4,10 +4,10 @@
 #include "TestStores.h"
 #include "app/AppContext.h"
 #include "app/EntryRoutine.h"
+#include "app/ProxyListModel.h"
+#include "app/frmAddProxy.h"
 #include "app/frmMain.h"
 #include "desktop/MessageBox.h"
-#include "proxy/ProxyListModel.h"
-#include "proxy/frmAddProxy.h"
 
 #include <QAction>
 #include <QApplication>

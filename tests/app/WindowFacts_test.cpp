@@ -2,8 +2,8 @@
 // screen, the status bar's panels, the four menus and the dialog's kind of window.
 #include "MainWindowFixture.h"
 
+#include "app/frmAddProxy.h"
 #include "forms/Twips.h"
-#include "proxy/frmAddProxy.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -59,7 +59,8 @@ TEST_F(WindowFacts, TheMainWindowIs15240By10290TwipsCentredOnTheScreenInItsNorma
     ASSERT_TRUE(window->isMaximized()) << "shown maximised";
     // The place a window system restores it to (the offscreen platform does not restore it itself
     // once the window has been on screen maximised).
-    EXPECT_EQ(window->normalGeometry().size(), normalSize(window)) << "the controls need no more room than that";
+    EXPECT_EQ(window->normalGeometry().size(), normalSize(window))
+        << "the controls need no more room than that";
     expectCentredOnTheScreen(window->normalGeometry());
     window->showNormal();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isMaximized(); }, 5000));
@@ -191,11 +192,12 @@ TEST_F(WindowFacts, TheFourMenusHoldTheirItemsInOrderWithTheirSeparatorsAndNoMen
               (QStringList{"mnuAddProxy Add Proxy", "-", "mnuLoadProxy Load Proxy List",
                            "mnuImport Import Proxies…", "-", "mnuDisableProxy1 Turn Proxy Off", "-",
                            "mnuExit Exit"}));
-    EXPECT_EQ(items(window->mnuOptions()),
-              (QStringList{"mnuMinimized [x]Start Veltrane Minimized", "mnuStartAtLogin [x]Start Veltrane at Login",
-                           "mnuRepairAtLogin [x]Repair Proxy at Login", "chk Check latest version", "-",
-                           "mnuWorkingOnly [x]Random Picks Working Proxies Only", "mnuRotate Rotate Proxy Every…",
-                           "mnuFailover [x]On a Proxy Error, Switch to Another Working Proxy"}));
+    EXPECT_EQ(
+        items(window->mnuOptions()),
+        (QStringList{"mnuMinimized [x]Start Veltrane Minimized", "mnuStartAtLogin [x]Start Veltrane at Login",
+                     "mnuRepairAtLogin [x]Repair Proxy at Login", "chk Check latest version", "-",
+                     "mnuWorkingOnly [x]Random Picks Working Proxies Only", "mnuRotate Rotate Proxy Every…",
+                     "mnuFailover [x]On a Proxy Error, Switch to Another Working Proxy"}));
     EXPECT_EQ(items(window->mnuListview()),
               (QStringList{"mnuUseProxy Use Selected Proxy", "-", "mnuRemoveProxy Remove Selected Proxies",
                            "mnuRemoveAll Remove All Proxies", "-", "mnuListImport Import Proxies…", "-",

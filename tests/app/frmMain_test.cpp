@@ -1,7 +1,7 @@
 // The main window's start-up, option and shutdown, driven through its widgets by name.
 #include "MainWindowFixture.h"
 
-#include "app/LoadMinimizedOption.h"
+#include "window/WindowOptions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -238,7 +238,9 @@ TEST_F(StartUp, LoadMinimizedReadsOnlyTrueAsTrue)
         else
             settings.remove(QStringLiteral("Options/LoadMinimized"));
         settings.sync();
-        EXPECT_EQ(LoadMinimizedOption::Read(QStringLiteral("VeltraneTest")), c.expected)
+        EXPECT_EQ(veltrane::window::WindowOptions(veltrane::window::SettingsFile::For("VeltraneTest"))
+                      .loadMinimized(),
+                  c.expected)
             << (c.stored ? c.stored : "<missing>");
     }
 }

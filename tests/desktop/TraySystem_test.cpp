@@ -3,11 +3,11 @@
 // window. Run by tray-system-test.sh.
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
+#include "app/ProxyListView.h"
 #include "app/StatusBar.h"
 #include "app/frmMain.h"
 #include "desktop/ProgramResources.h"
 #include "desktop/modSystray.h"
-#include "proxy/ProxyListView.h"
 #include "proxy/system/modProxy.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 // Where the list is read from and saved to, decided at start from what is on the disk.
-#include "proxy/BackupFile.h"
+#include "app/BackupFile.h"
 
 #include <chrono>
 #include <filesystem>

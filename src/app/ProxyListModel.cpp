@@ -1,4 +1,4 @@
-#include "proxy/ProxyListModel.h"
+#include "app/ProxyListModel.h"
 
 #include <filesystem>
 
@@ -11,7 +11,34 @@ QString toQString(std::string_view text)
 
 } // namespace
 
-ProxyListModel::ProxyListModel(QObject* parent) : QAbstractTableModel(parent) {}
+using veltrane::window::ListChange;
+
+ProxyListModel::ProxyListModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    // The list lives as long as this model: nothing to take back.
+    m_shared.aboutToChange.add([this](const ListChange& change) { aboutToChange(change); });
+    m_shared.changed.add([this](const ListChange& change) { changed(change); });
+    m_shared.countChanged.add([this](std::size_t) { emit countChanged(count()); });
+}
+
+ProxyListModel::~ProxyListModel() = default;
+
+void ProxyListModel::aboutToChange(const ListChange& change)
+{
+    if (change.kind == ListChange::Kind::Append)
+        beginInsertRows({}, static_cast<int>(change.first),
+                        static_cast<int>(change.first + change.count) - 1);
+    else
+        beginResetModel();
+}
+
+void ProxyListModel::changed(const ListChange& change)
+{
+    if (change.kind == ListChange::Kind::Append)
+        endInsertRows();
+    else
+        endResetModel();
+}
 
 int ProxyListModel::rowCount(const QModelIndex& parent) const
 {
@@ -39,12 +66,12 @@ QVariant ProxyListModel::headerData(int section, Qt::Orientation orientation, in
 
 QString ProxyListModel::address(int row) const
 {
-    return toQString(m_list.address(static_cast<std::size_t>(row)));
+    return toQString(list().address(static_cast<std::size_t>(row)));
 }
 
 QString ProxyListModel::port(int row) const
 {
-    return toQString(m_list.port(static_cast<std::size_t>(row)));
+    return toQString(list().port(static_cast<std::size_t>(row)));
 }
 
 QString ProxyListModel::proxyText(int row) const
@@ -54,61 +81,31 @@ QString ProxyListModel::proxyText(int row) const
 
 void ProxyListModel::append(const QString& address, const QString& port)
 {
-    const int row = count();
-    beginInsertRows({}, row, row);
-    m_list.append(address.toLocal8Bit().toStdString(), port.toLocal8Bit().toStdString());
-    endInsertRows();
-    emit countChanged(count());
+    m_shared.append(address.toLocal8Bit().toStdString(), port.toLocal8Bit().toStdString());
 }
 
 void ProxyListModel::appendEntries(const std::vector<std::pair<std::string, std::string>>& entries)
 {
-    if (entries.empty())
-        return;
-    const int row = count();
-    beginInsertRows({}, row, row + static_cast<int>(entries.size()) - 1);
-    for (const auto& [address, port] : entries)
-        m_list.append(address, port);
-    endInsertRows();
-    emit countChanged(count());
+    m_shared.appendEntries(entries);
 }
 
 modFunctions::ReadResult ProxyListModel::appendFile(const QString& path,
                                                     const modFunctions::LineObserver& observe)
 {
-    modFunctions::ReadResult result;
-    const int before = count();
-    // One reset for the whole file: the views relayout once, not once per line.
-    const std::filesystem::path file(path.toStdU16String());
-    beginResetModel();
-    result = modFunctions::AppendProxyFile(file, m_list, observe);
-    endResetModel();
-    if (count() != before)
-        emit countChanged(count());
-    return result;
+    return m_shared.appendFile(std::filesystem::path(path.toStdU16String()), observe);
 }
 
 void ProxyListModel::removeRows(const std::vector<bool>& flags)
 {
-    changeAll([&](veltrane::ProxyList& list) { list.removeFlagged(flags); });
+    m_shared.removeFlagged(flags);
 }
 
 void ProxyListModel::removeAll()
 {
-    changeAll([](veltrane::ProxyList& list) { list.clear(); });
+    m_shared.removeAll();
 }
 
 void ProxyListModel::removeDuplicateAddresses()
 {
-    changeAll([](veltrane::ProxyList& list) { list.removeDuplicateAddresses(); });
-}
-
-void ProxyListModel::changeAll(const std::function<void(veltrane::ProxyList&)>& change)
-{
-    const int before = count();
-    beginResetModel();
-    change(m_list);
-    endResetModel();
-    if (count() != before)
-        emit countChanged(count());
+    m_shared.removeDuplicateAddresses();
 }

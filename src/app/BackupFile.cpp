@@ -1,4 +1,4 @@
-#include "proxy/BackupFile.h"
+#include "app/BackupFile.h"
 
 #include <filesystem>
 

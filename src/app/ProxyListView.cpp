@@ -1,4 +1,4 @@
-#include "proxy/ProxyListView.h"
+#include "app/ProxyListView.h"
 
 #include <QAbstractProxyModel>
 #include <QHeaderView>

@@ -1,10 +1,10 @@
-#include "proxy/frmAddProxy.h"
+#include "app/frmAddProxy.h"
 
+#include "app/ProxyListModel.h"
 #include "desktop/MessageBox.h"
 #include "desktop/modCenter.h"
 #include "forms/FormLayout.h"
 #include "proxy/IsValidProxy.h"
-#include "proxy/ProxyListModel.h"
 
 #include <QEvent>
 #include <QLabel>
