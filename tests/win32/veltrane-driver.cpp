@@ -16,6 +16,10 @@
 //   tray-exists              the notification area holds the window's icon
 //   tray-exit                the tray menu opened by a right click on the icon, then its "Exit"
 //   wait-gone MS             the main window is gone
+//   visible                  "shown" or "hidden": whether the main window is on screen
+//   minimise                 the window's minimise box
+//   tray-left                a left button press on the tray icon
+//   end-session              the session ends (WM_QUERYENDSESSION, then WM_ENDSESSION)
 //   browser                  the pane's browser control is placed, and follows a resize of the window
 #include "win32/ControlIds.h"
 
@@ -298,6 +302,20 @@ int RunCommand(const std::vector<std::string>& args)
         if (!WaitFor([] { return MainWindow() == nullptr ? Done : nullptr; },
                      static_cast<DWORD>(Number(args.at(1).c_str()))))
             Fail("the main window is still there");
+    } else if (command == "visible") {
+        HWND main = MainWindow();
+        std::printf("%s\n", main != nullptr && IsWindowVisible(main) ? "shown" : "hidden");
+    } else if (command == "minimise") {
+        PostMessageW(MainWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    } else if (command == "tray-left") {
+        PostMessageW(MainWindow(), TrayCallback, TrayIconId, MAKELPARAM(WM_LBUTTONDOWN, TrayIconId));
+    } else if (command == "end-session") {
+        HWND main = MainWindow();
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000, &answer);
+        if (answer == FALSE)
+            Fail("the window refused the end of the session");
+        SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 20000, nullptr);
     } else if (command == "browser") {
         HWND host = Control(IDC_WebBrowser1);
         HWND control = GetWindow(host, GW_CHILD);

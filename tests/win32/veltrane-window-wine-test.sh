@@ -108,6 +108,14 @@ drive click "$(id IDC_cmdGo)"
 sleep 1
 drive log | grep -qx "=> Browsing about:blank" || fail "GO did not browse: $(drive log)"
 
+# Minimised, the window hides in the notification area; the icon's left button brings it back.
+drive minimise
+sleep 1
+[[ $(drive visible) == hidden ]] || fail "the minimised window is still shown"
+drive tray-left
+sleep 1
+[[ $(drive visible) == shown ]] || fail "the tray icon did not bring the window back"
+
 # The tray icon, and Exit from its menu: the program ends with the proxy off and the list saved.
 drive dblclick-row 2
 wait_for 'server=10.5.6.7:8080' >/dev/null || fail "the added entry did not switch: $(held)"
@@ -122,6 +130,19 @@ veltrane=
 grep -qx 'flags=1' <<<"$(held)" || fail "the proxy was left on at exit: $(held)"
 [[ $(tr -d '\r' <"$work/proxy_backup.txt") == $'10.1.2.3:80\n010.001.002.004:00081\n10.5.6.7:8080' ]] ||
     fail "the list was not saved: $(cat -A "$work/proxy_backup.txt")"
+
+# The end of the session runs the shutdown too: the proxy off, the list saved.
+start
+drive wait-window 30000 >/dev/null || fail "the window did not appear again"
+drive dblclick-row 0
+wait_for 'server=10.1.2.3:80' >/dev/null || fail "switch before the end of the session: $(held)"
+[[ $(drive add-proxy 10.8.8.8 81) == closed ]] || fail "add before the end of the session"
+drive end-session || fail "end of session"
+grep -qx 'flags=1' <<<"$(held)" || fail "the end of the session left the proxy on: $(held)"
+tr -d '\r' <"$work/proxy_backup.txt" | grep -qx '10.8.8.8:81' || fail "the end of the session did not save the list"
+kill "$veltrane" 2>/dev/null
+wait "$veltrane" 2>/dev/null
+veltrane=
 
 if ((failures)); then
     echo "Veltrane.exe under Wine: $failures failure(s)" >&2
