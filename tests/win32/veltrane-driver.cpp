@@ -3,6 +3,8 @@
 // read and exits 0, or says what went wrong and exits 1.
 //
 //   wait-window MS           the main window appears; prints its title
+//   wait-class CLASS MS      a top-level window of that class is shown
+//   wait-count N MS          the list shows N rows
 //   panel N                  the text of status bar panel N
 //   count                    the number of rows of the list
 //   log                      the activity log's lines
@@ -222,6 +224,25 @@ int RunCommand(const std::vector<std::string>& args)
         if (main == nullptr || !WaitFor([main] { return IsWindowVisible(main) ? main : nullptr; }, 10000))
             Fail("no main window was shown");
         std::printf("%s\n", TextOf(main).c_str());
+    } else if (command == "wait-class") {
+        const std::wstring type = Wide(args.at(1));
+        if (!WaitFor(
+                [&type] {
+                    HWND window = FindWindowW(type.c_str(), nullptr);
+                    return window != nullptr && IsWindowVisible(window) ? window : nullptr;
+                },
+                static_cast<DWORD>(Number(args.at(2).c_str()))))
+            Fail("no window of that class was shown");
+    } else if (command == "wait-count") {
+        const int rows = Number(args.at(1).c_str());
+        if (!WaitFor(
+                [rows] {
+                    HWND main = MainWindow();
+                    HWND list = main != nullptr ? GetDlgItem(main, IDC_lstView) : nullptr;
+                    return list != nullptr && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == rows ? list : nullptr;
+                },
+                static_cast<DWORD>(Number(args.at(2).c_str()))))
+            Fail("the list does not show that many rows");
     } else if (command == "panel") {
         std::printf("%s\n", PanelText(Number(args.at(1).c_str())).c_str());
     } else if (command == "count") {
