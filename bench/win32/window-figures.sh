@@ -19,6 +19,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 cp -a "$VELTRANE_WINEPREFIX" "$work/prefix"
 export VELTRANE_WINEPREFIX="$work/prefix"
 for n in $(seq 150 199); do
@@ -32,6 +33,14 @@ export VELTRANE_DISPLAY=":$display"
 "$wine" "$build/wininet-probe.exe" >/dev/null
 
 now() { date +%s%N; }
+# Waits up to $2 tenths of a second for process $1 to end (a zombie has ended).
+wait_end() {
+    for _ in $(seq "$2"); do
+        [[ -e /proc/$1 && $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) != Z ]] || return 0
+        sleep 0.1
+    done
+    return 1
+}
 # Milliseconds from launching $1 (in folder $2) until the driver's wait ($3...) succeeds.
 timed_start() {
     local program=$1 folder=$2
@@ -48,7 +57,8 @@ timed_start() {
     else
         kill "$pid" 2>/dev/null
     fi
-    timeout 60 tail --pid="$pid" -f /dev/null
+    wait_end "$pid" 600
+    wait "$pid" 2>/dev/null
 }
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 

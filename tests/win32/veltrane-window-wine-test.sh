@@ -22,6 +22,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 cp -a "$VELTRANE_WINEPREFIX" "$work/prefix" || { echo "the Wine prefix could not be copied" >&2; exit 1; }
 export VELTRANE_WINEPREFIX="$work/prefix"
 
@@ -37,6 +38,14 @@ export VELTRANE_DISPLAY=":$display"
 
 drive() { "$wine" "$driver" "$@" | tr -d '\r'; }
 held() { "$wine" "$probe" | tr -d '\r'; }
+# Waits up to $2 tenths of a second for process $1 to end (a zombie has ended).
+wait_end() {
+    for _ in $(seq "$2"); do
+        [[ -e /proc/$1 && $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) != Z ]] || return 0
+        sleep 0.1
+    done
+    return 1
+}
 wait_for() { # a condition on WinINet, tried for up to 20 s
     local want=$1 state
     for _ in $(seq 40); do
@@ -70,7 +79,7 @@ wait_for 'flags=1' >/dev/null || fail "WinINet is not off after start: $(held)"
 second=$!
 refusal=$(drive message-box "Multiple instances" 20000) || fail "no refusal of a second start"
 [[ $refusal == "You're already running an instance of this app. " ]] || fail "second start said: $refusal"
-timeout 20 tail --pid="$second" -f /dev/null || fail "the refused second start did not end"
+wait_end "$second" 200 || fail "the refused second start did not end"
 
 # A double click on a row: WinINet holds that proxy in plain decimal form, panel 1 says so.
 drive dblclick-row 1
@@ -122,7 +131,7 @@ wait_for 'server=10.5.6.7:8080' >/dev/null || fail "the added entry did not swit
 [[ $(drive tray-exists) == present ]] || fail "no tray icon"
 drive tray-exit || fail "tray menu"
 drive wait-gone 30000 || fail "Exit did not end the program"
-timeout 30 tail --pid="$veltrane" -f /dev/null || fail "the process did not end"
+wait_end "$veltrane" 300 || fail "the process did not end"
 wait "$veltrane"
 status=$?
 veltrane=
