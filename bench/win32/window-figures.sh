@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Figures for Veltrane.exe under Wine on a virtual display, side by side with their yardsticks:
 #   1. start to window shown, Veltrane.exe against a bare Win32 window hosting a WebBrowser control;
-#   2. a list of 1,000,000 entries: start to the list shown against the core's read and de-duplication
-#      of the same file (list-read.exe), and against Veltrane's start with an empty list.
+#   2. a list of 1,000,000 entries: start to all of it shown in the list, beside the core's read and
+#      de-duplication of the same file in a process of its own (list-read.exe); the list's share is
+#      that time less the start to the window shown with an empty list.
 # Run from the Windows leg's build folder after scripts/test-windows.sh prepared a prefix:
 #   VELTRANE_WINEPREFIX=... bash bench/win32/window-figures.sh build-win [runs]
 set -u -o pipefail
@@ -70,11 +71,10 @@ cp "$build/Veltrane.exe" "$work/big/"
 awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "10.%d.%d.%d:%d\r\n", int(i / 62500) + 1, int(i / 250) % 250 + 1, i % 250 + 1, 1000 + i % 50000 }' \
     >"$work/big.txt"
 
-bare=() veltrane=() big=() empty=() core=()
+bare=() veltrane=() big=() core=()
 for _ in $(seq "$runs"); do
     bare+=("$(timed_start bare-webbrowser-window.exe "$work/app" wait-class VeltraneBareBench 60000)")
     veltrane+=("$(timed_start Veltrane.exe "$work/app" wait-window 60000)")
-    empty+=("$(timed_start Veltrane.exe "$work/app" wait-count 0 60000)")
     cp "$work/big.txt" "$work/big/proxy_backup.txt"
     big+=("$(timed_start Veltrane.exe "$work/big" wait-count 1000000 120000)")
     core+=("$("$wine" "$build/list-read.exe" "Z:$(tr / '\\' <<<"$work/big.txt")" | tr -d '\r' |
@@ -82,8 +82,7 @@ for _ in $(seq "$runs"); do
 done
 b=$(printf '%s\n' "${bare[@]}" | median)
 v=$(printf '%s\n' "${veltrane[@]}" | median)
-e=$(printf '%s\n' "${empty[@]}" | median)
 g=$(printf '%s\n' "${big[@]}" | median)
 c=$(printf '%s\n' "${core[@]}" | median)
 echo "start to window shown (median of $runs, ms): bare WebBrowser window $b, Veltrane.exe $v, ratio $(awk -v a="$v" -v b="$b" 'BEGIN { printf "%.2f", a / b }')"
-echo "1,000,000 entries (median of $runs, ms): list shown $g, empty list shown $e, the list's share $((g - e)); core read + de-duplication $c; share / core $(awk -v a="$((g - e))" -v b="$c" 'BEGIN { printf "%.2f", a / b }')"
+echo "1,000,000 entries (median of $runs, ms): start to the list shown $g (the list's share $((g - v)) beyond the window with an empty list); core read + de-duplication $c; whole / core $(awk -v a="$g" -v b="$c" 'BEGIN { printf "%.2f", a / b }'), share / core $(awk -v a="$((g - v))" -v b="$c" 'BEGIN { printf "%.2f", a / b }')"

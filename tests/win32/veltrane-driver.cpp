@@ -19,6 +19,7 @@
 //   tray-exit                the tray menu opened by a right click on the icon, then its "Exit"
 //   wait-gone MS             the main window is gone
 //   visible                  "shown" or "hidden": whether the main window is on screen
+//   rect                     the main window's place on the screen: WIDTHxHEIGHT+LEFT+TOP
 //   minimise                 the window's minimise box
 //   tray-left                a left button press on the tray icon
 //   end-session              the session ends (WM_QUERYENDSESSION, then WM_ENDSESSION)
@@ -239,7 +240,8 @@ int RunCommand(const std::vector<std::string>& args)
                 [rows] {
                     HWND main = MainWindow();
                     HWND list = main != nullptr ? GetDlgItem(main, IDC_lstView) : nullptr;
-                    return list != nullptr && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == rows ? list : nullptr;
+                    return list != nullptr && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == rows ? list
+                                                                                                 : nullptr;
                 },
                 static_cast<DWORD>(Number(args.at(2).c_str()))))
             Fail("the list does not show that many rows");
@@ -326,6 +328,10 @@ int RunCommand(const std::vector<std::string>& args)
     } else if (command == "visible") {
         HWND main = MainWindow();
         std::printf("%s\n", main != nullptr && IsWindowVisible(main) ? "shown" : "hidden");
+    } else if (command == "rect") {
+        RECT r{};
+        GetWindowRect(MainWindow(), &r);
+        std::printf("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
     } else if (command == "minimise") {
         PostMessageW(MainWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     } else if (command == "tray-left") {
