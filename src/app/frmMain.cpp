@@ -3,7 +3,6 @@
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
 #include "app/LoginOptions.h"
-#include "app/ProxyHealth.h"
 #include "app/ProxyListModel.h"
 #include "app/ProxyListView.h"
 #include "app/ProxyTableModel.h"
@@ -24,6 +23,7 @@
 #include "desktop/modSystray.h"
 #include "forms/FormLayout.h"
 #include "forms/FormPlaces.h"
+#include "window/HealthCommands.h"
 #include "window/WindowLogic.h"
 
 #include <QCloseEvent>

@@ -3,12 +3,13 @@
 #include "win32/Program.h"
 #include "win32/ProgramFolderKeeper.h"
 #include "win32/RunKeyLoginItems.h"
-#include "win32/SingleInstance.h"
 #include "win32/Win32WindowLoop.h"
 #include "win32/WinInetSwitch.h"
 #include "win32/WinText.h"
 #include "win32/frmMain.h"
+#include "window/CheckResultsStore.h"
 #include "window/SharedProxyList.h"
+#include "window/SingleInstance.h"
 #include "window/WindowSession.h"
 
 #include <filesystem>
@@ -46,20 +47,21 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     const std::string name = win32::Utf8(program.stem().wstring());
     const std::filesystem::path listFile = program.parent_path() / "proxy_backup.txt";
 
-    win32::SingleInstance instance = win32::SingleInstance::Take(listFile);
-    if (!instance.lock) {
-        MessageBoxW(nullptr, win32::Wide(instance.message).c_str(), win32::Wide(instance.title).c_str(),
+    veltrane::InstanceLock lock(veltrane::InstanceLock::For(listFile));
+    if (const auto refusal = veltrane::window::SingleInstanceRule(lock.tryLock(), lock)) {
+        MessageBoxW(nullptr, win32::Wide(refusal->text).c_str(), win32::Wide(refusal->title).c_str(),
                     MB_OK | MB_ICONEXCLAMATION);
         OleUninitialize();
-        return instance.exitCode;
+        return refusal->exitCode;
     }
     win32::BrowserEmulation::EnsureNewestMode(program.filename().wstring());
 
     veltrane::window::SharedProxyList list;
     win32::ProgramFolderKeeper keeper(listFile, list);
-    veltrane::window::WindowSession session(name, list, keeper);
-    win32::WinInetSwitch proxy;
     win32::Win32WindowLoop loop;
+    veltrane::window::CheckResultsStore results(veltrane::CheckResultsFile::defaultPath(), loop);
+    veltrane::window::WindowSession session(name, list, keeper, results);
+    win32::WinInetSwitch proxy;
     win32::RunKeyLoginItems login(program.stem().wstring(), program.wstring());
 
     int exitCode = 0;
