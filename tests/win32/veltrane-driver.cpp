@@ -9,12 +9,16 @@
 //   count                    the number of rows of the list
 //   log                      the activity log's lines
 //   dblclick-row N           a double click on row N (from 0) of the list
+//   click-row N              a click on row N of the list (which selects it)
 //   click ID                 a left click on the control ID of the main window
 //   command ID               the menu item ID chosen (WM_COMMAND, as the menu sends it)
 //   set-text ID TEXT         types TEXT into the edit control ID (replacing its text)
 //   add-proxy ADDRESS PORT   "Add New Proxy", the two boxes filled, "Ok"; prints the text of the
 //                            message box that answers, or "closed" when the dialog closed
 //   message-box TITLE MS     a message box of that title appears; prints its text and closes it
+//   answer TITLE BUTTON MS   the same, closed with that button's id (6 Yes, 7 No)
+//   emulation                the document mode the user's FEATURE_BROWSER_EMULATION key gives
+//                            Veltrane.exe; "none" without a value
 //   tray-exists              the notification area holds the window's icon
 //   tray-exit                the tray menu opened by a right click on the icon, then its "Exit"
 //   wait-gone MS             the main window is gone
@@ -260,6 +264,9 @@ int RunCommand(const std::vector<std::string>& args)
     } else if (command == "dblclick-row") {
         HWND list = Control(IDC_lstView);
         Press(list, RowCentre(list, Number(args.at(1).c_str())), true);
+    } else if (command == "click-row") {
+        HWND list = Control(IDC_lstView);
+        Press(list, RowCentre(list, Number(args.at(1).c_str())), false);
     } else if (command == "click") {
         Click(Control(Number(args.at(1).c_str())));
     } else if (command == "command") {
@@ -302,6 +309,24 @@ int RunCommand(const std::vector<std::string>& args)
             Fail("no message box \"" + args.at(1) + "\"");
         std::printf("%s\n", MessageText(box).c_str());
         PostMessageW(box, WM_COMMAND, IDOK, 0);
+    } else if (command == "answer") {
+        HWND box = WaitFor([&args] { return FindDialog(args.at(1)); },
+                           static_cast<DWORD>(Number(args.at(3).c_str())));
+        if (box == nullptr)
+            Fail("no message box \"" + args.at(1) + "\"");
+        std::printf("%s\n", MessageText(box).c_str());
+        PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(Number(args.at(2).c_str())), 0);
+        WaitFor([box] { return IsWindow(box) ? nullptr : Done; }, 5000);
+    } else if (command == "emulation") {
+        DWORD mode = 0;
+        DWORD size = sizeof(mode);
+        if (RegGetValueW(
+                HKEY_CURRENT_USER,
+                L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION",
+                L"Veltrane.exe", RRF_RT_REG_DWORD, nullptr, &mode, &size) == ERROR_SUCCESS)
+            std::printf("%lu\n", static_cast<unsigned long>(mode));
+        else
+            std::printf("none\n");
     } else if (command == "tray-exists") {
         NOTIFYICONDATAW icon{};
         icon.cbSize = sizeof(icon);
