@@ -13,8 +13,10 @@
 //   click ID                 a left click on the control ID of the main window
 //   command ID               the menu item ID chosen (WM_COMMAND, as the menu sends it)
 //   set-text ID TEXT         types TEXT into the edit control ID (replacing its text)
-//   add-proxy ADDRESS PORT   "Add New Proxy", the two boxes filled, "Ok"; prints the text of the
-//                            message box that answers, or "closed" when the dialog closed
+//   add-proxy ADDRESS PORT   "Add New Proxy", the two boxes filled, "Ok"; prints whether the dialog
+//                            was centred on the screen, then the title and text of the message box
+//                            that answers and whether it was centred, or "closed" when the dialog
+//                            closed: "centred|closed", "centred|Invalid|Invalid Proxy! |centred"
 //   message-box TITLE MS     a message box of that title appears; prints its text and closes it
 //   answer TITLE BUTTON MS   the same, closed with that button's id (6 Yes, 7 No)
 //   emulation                the document mode the user's FEATURE_BROWSER_EMULATION key gives
@@ -216,6 +218,16 @@ std::string MessageText(HWND box)
     return text;
 }
 
+// Whether a window sits in the middle of the primary screen (a pixel either way for the rounding).
+const char* Centring(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    const long dx = (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2 - r.left;
+    const long dy = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2 - r.top;
+    return dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1 ? "centred" : "off centre";
+}
+
 int Number(const char* text)
 {
     return std::atoi(text);
@@ -279,6 +291,8 @@ int RunCommand(const std::vector<std::string>& args)
         HWND dialog = WaitFor([] { return FindDialog("Veltrane - Add Proxy"); }, 10000);
         if (dialog == nullptr)
             Fail("the add dialog did not open");
+        Sleep(200); // it is centred as it becomes active
+        const char* dialogCentring = Centring(dialog);
         SendMessageW(GetDlgItem(dialog, IDC_txtIP), WM_SETTEXT, 0,
                      reinterpret_cast<LPARAM>(Wide(args.at(1)).c_str()));
         SendMessageW(GetDlgItem(dialog, IDC_txtPort), WM_SETTEXT, 0,
@@ -294,9 +308,11 @@ int RunCommand(const std::vector<std::string>& args)
         if (answer == nullptr)
             Fail("the add dialog neither closed nor answered");
         if (answer == Done) {
-            std::printf("closed\n");
+            std::printf("%s|closed\n", dialogCentring);
         } else {
-            std::printf("%s|%s\n", TextOf(answer).c_str(), MessageText(answer).c_str());
+            Sleep(200);
+            std::printf("%s|%s|%s|%s\n", dialogCentring, TextOf(answer).c_str(), MessageText(answer).c_str(),
+                        Centring(answer));
             PostMessageW(answer, WM_COMMAND, IDOK, 0);
             WaitFor([answer] { return IsWindow(answer) ? nullptr : Done; }, 5000);
             PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); // the close box

@@ -101,15 +101,16 @@ sleep 0.5
 
 # The add dialog: an invalid entry is refused, a valid one is added.
 answer=$(drive add-proxy 10.0.0.1 80) || fail "add dialog (invalid)"
-[[ $answer == "Invalid|Invalid Proxy! " ]] || fail "an invalid entry got: $answer"
+# Both the dialog and the message box are centred on the screen.
+[[ $answer == "centred|Invalid|Invalid Proxy! |centred" ]] || fail "an invalid entry got: $answer"
 [[ $(drive count) == 2 ]] || fail "an invalid entry changed the list"
 answer=$(drive add-proxy 10.5.6.7 8080) || fail "add dialog (valid)"
-[[ $answer == closed ]] || fail "a valid entry got: $answer"
+[[ $answer == "centred|closed" ]] || fail "a valid entry got: $answer"
 [[ $(drive count) == 3 ]] || fail "a valid entry was not added: $(drive count) rows"
 [[ $(drive panel 2) == "Proxies: 3" ]] || fail "panel 2 after add: $(drive panel 2)"
 
 # "Remove" takes the selected entry away; "Remove All" answered No keeps the list.
-[[ $(drive add-proxy 10.6.6.6 66) == closed ]] || fail "add before remove"
+[[ $(drive add-proxy 10.6.6.6 66) == *"|closed" ]] || fail "add before remove"
 drive click-row 3
 sleep 0.5
 drive click "$(id IDC_Command2)"
@@ -160,7 +161,7 @@ start
 drive wait-window 30000 >/dev/null || fail "the window did not appear again"
 drive dblclick-row 0
 wait_for 'server=10.1.2.3:80' >/dev/null || fail "switch before the end of the session: $(held)"
-[[ $(drive add-proxy 10.8.8.8 81) == closed ]] || fail "add before the end of the session"
+[[ $(drive add-proxy 10.8.8.8 81) == *"|closed" ]] || fail "add before the end of the session"
 drive end-session || fail "end of session"
 grep -qx 'flags=1' <<<"$(held)" || fail "the end of the session left the proxy on: $(held)"
 tr -d '\r' <"$work/proxy_backup.txt" | grep -qx '10.8.8.8:81' || fail "the end of the session did not save the list"
