@@ -122,6 +122,14 @@ question=$(drive answer Confirmation 7 10000) || fail "Remove All asked nothing"
 [[ $question == "All proxies will be removed from the list. "* ]] || fail "Remove All asked: $question"
 [[ $(drive count) == 3 ]] || fail "Remove All answered No changed the list"
 
+# The button control takes the space bar as a click; the arrow keys move the focus and press nothing.
+drive key "$(id IDC_vbButton1)" 39
+sleep 1
+drive close-dialog "Veltrane - Add Proxy" 500 2>/dev/null && fail "an arrow key pressed the button"
+drive key "$(id IDC_vbButton1)" 32
+drive close-dialog "Veltrane - Add Proxy" 10000 || fail "the space bar did not press Add New Proxy"
+[[ $(drive count) == 3 ]] || fail "closing the add dialog changed the list"
+
 # The browser control, as far as Wine goes: placed over the pane, following its size; GO navigates.
 browser=$(drive browser) || fail "the pane holds no browser control"
 placed=$(sed -n 's/^placed \([^ ]*\) in \(.*\)$/\1 \2/p' <<<"$browser")
