@@ -57,6 +57,12 @@ wait_for() { # a condition on WinINet, tried for up to 20 s
     return 1
 }
 
+if ! held >/dev/null 2>&1; then
+    echo "the copied Wine prefix has no WinINet settings: its registry was not on disk yet" \
+        "(scripts/test-windows.sh waits for the wine server before the tests)" >&2
+    exit 1
+fi
+
 cp "$program" "$work/Veltrane.exe"
 printf '10.1.2.3:80\r\n010.001.002.004:00081\r\n' >"$work/proxy_backup.txt"
 # A proxy some earlier run left on: start-up turns it off.
