@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the cross build under Wine, in the prefix that scripts/test-windows.sh
-# prepared (VELTRANE_WINEPREFIX): no Mono or Gecko prompts, no debug chatter, no display needed.
+# prepared (VELTRANE_WINEPREFIX): no Mono or Gecko prompts, no debug chatter, no display unless the
+# test names one (VELTRANE_DISPLAY).
 set -u
 if [[ -z "${VELTRANE_WINEPREFIX:-}" || ! -d "${VELTRANE_WINEPREFIX}" ]]; then
     echo "run-wine.sh: no prepared Wine prefix (run the tests through scripts/test-windows.sh)" >&2
@@ -14,4 +15,6 @@ if [[ -z "$wine" ]]; then
 fi
 export WINEPREFIX="$VELTRANE_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# A test that shows windows names its virtual display.
+[[ -n "${VELTRANE_DISPLAY:-}" ]] && export DISPLAY="$VELTRANE_DISPLAY"
 exec "$wine" "$@"

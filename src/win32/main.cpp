@@ -1,0 +1,90 @@
+// Veltrane's window on Windows.
+#include "win32/BrowserEmulation.h"
+#include "win32/Program.h"
+#include "win32/RunKeyLoginItems.h"
+#include "win32/Win32WindowLoop.h"
+#include "win32/WinInetSwitch.h"
+#include "win32/WinText.h"
+#include "win32/frmMain.h"
+#include "window/CheckResultsStore.h"
+#include "window/ListFilePlan.h"
+#include "window/ListFileStore.h"
+#include "window/SharedProxyList.h"
+#include "window/SingleInstance.h"
+#include "window/WindowSession.h"
+
+#include <filesystem>
+
+#include <commctrl.h>
+#include <ole2.h>
+#include <windows.h>
+
+namespace {
+
+std::filesystem::path ProgramFile()
+{
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path;
+}
+
+// The list file the lock guards: the one this run saves to, which is the one it reads unless that
+// one cannot be read (and then must not be written either). A rule of the list's places: it belongs
+// with ListFilePlan, where the Qt entry routine can take it too.
+std::filesystem::path GuardedListFile(const veltrane::window::ListFilePlan& plan)
+{
+    if (!plan.writePath.empty())
+        return plan.writePath;
+    if (!plan.saveOrder.empty())
+        return plan.saveOrder.front();
+    return plan.readPath;
+}
+
+void StartControls()
+{
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&controls);
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    // The browser control and the shell's completion are COM objects of this thread.
+    OleInitialize(nullptr);
+    StartControls();
+
+    const std::filesystem::path program = ProgramFile();
+    const std::string name = win32::Utf8(program.stem().wstring());
+    // Where the list lives is decided once, for the whole run; one Veltrane at a time uses it.
+    veltrane::window::ListFilePlan plan = veltrane::window::ListFilePlan::locate(program.parent_path(), name);
+    auto lock = std::make_unique<veltrane::InstanceLock>(veltrane::InstanceLock::For(GuardedListFile(plan)));
+    if (const auto refusal = veltrane::window::SingleInstanceRule(lock->tryLock(), *lock)) {
+        MessageBoxW(nullptr, win32::Wide(refusal->text).c_str(), win32::Wide(refusal->title).c_str(),
+                    MB_OK | MB_ICONEXCLAMATION);
+        OleUninitialize();
+        return refusal->exitCode;
+    }
+    win32::BrowserEmulation::EnsureNewestMode(program.filename().wstring());
+
+    veltrane::window::SharedProxyList list;
+    veltrane::window::ListFileStore keeper(std::move(plan), list);
+    keeper.keepLock(std::move(lock));
+    win32::Win32WindowLoop loop;
+    veltrane::window::CheckResultsStore results(veltrane::CheckResultsFile::defaultPath(), loop);
+    veltrane::window::WindowSession session(name, list, keeper, results);
+    win32::WinInetSwitch proxy;
+    win32::RunKeyLoginItems login(program.stem().wstring(), program.wstring());
+
+    int exitCode = 0;
+    {
+        const win32::frmMain::Shared shared{session, proxy, loop, login};
+        win32::Program windows([&shared] { return std::make_unique<win32::frmMain>(shared); });
+        windows.OpenFirstWindow();
+        exitCode = windows.Run();
+    }
+    OleUninitialize();
+    return exitCode;
+}

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# Veltrane.exe under Wine on a virtual display, driven from outside as a user would drive it: what
+# the window shows, what WinINet holds (read back by wininet-probe.exe) and what the list file holds.
+# Arguments: Veltrane.exe, the driver, the WinINet probe, veltrane-proxy.exe, run-wine.sh.
+# The test runs in a copy of the prepared Wine prefix, with its own wine server: its WinINet settings
+# and its display are its own, whatever the other tests do at the same time.
+set -u -o pipefail
+program=$1 driver=$2 probe=$3 tool=$4 wine=$5
+failures=0
+ids="$(dirname "$0")/../../src/win32/ControlIds.h"
+id() { awk -v name="$1" '$1 == "#define" && $2 == name { print $3 }' "$ids"; }
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/veltrane-window.XXXXXX")
+display=
+xvfb=
+wineserver=$(command -v wineserver64 || dpkg -L wine64 2>/dev/null | grep -m1 '/wineserver64$')
+cleanup() {
+    [[ -n "${veltrane:-}" ]] && kill "$veltrane" 2>/dev/null
+    WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null
+    [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap "exit 1" INT TERM
+cp -a "$VELTRANE_WINEPREFIX" "$work/prefix" || { echo "the Wine prefix could not be copied" >&2; exit 1; }
+export VELTRANE_WINEPREFIX="$work/prefix"
+
+# A display number no other server holds.
+for n in $(seq 150 199); do
+    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=$n; break; fi
+done
+[[ -n "$display" ]] || { echo "no free display number" >&2; exit 1; }
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$display ]] && break; sleep 0.1; done
+export VELTRANE_DISPLAY=":$display"
+
+drive() { "$wine" "$driver" "$@" | tr -d '\r'; }
+held() { "$wine" "$probe" | tr -d '\r'; }
+# Waits up to $2 tenths of a second for process $1 to end (a zombie has ended).
+wait_end() {
+    for _ in $(seq "$2"); do
+        [[ -e /proc/$1 && $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) != Z ]] || return 0
+        sleep 0.1
+    done
+    return 1
+}
+wait_for() { # a condition on WinINet, tried for up to 20 s
+    local want=$1 state
+    for _ in $(seq 40); do
+        state=$(held)
+        grep -qx "$want" <<<"$state" && return 0
+        sleep 0.5
+    done
+    echo "$state"
+    return 1
+}
+
+if ! held >/dev/null 2>&1; then
+    echo "the copied Wine prefix has no WinINet settings: its registry was not on disk yet" \
+        "(scripts/test-windows.sh waits for the wine server before the tests)" >&2
+    exit 1
+fi
+
+cp "$program" "$work/Veltrane.exe"
+printf '10.1.2.3:80\r\n010.001.002.004:00081\r\n' >"$work/proxy_backup.txt"
+# A proxy some earlier run left on: start-up turns it off.
+"$wine" "$tool" set 10.9.9.9:3128 >/dev/null
+
+start() {
+    "$wine" "$work/Veltrane.exe" >/dev/null 2>&1 &
+    veltrane=$!
+}
+start
+
+title=$(drive wait-window 30000) || fail "the window did not appear"
+[[ $title == "Veltrane - Anonymous Web Surfing" ]] || fail "title: $title"
+wait_for 'flags=1' >/dev/null || fail "WinINet is not off after start: $(held)"
+[[ $(drive count) == 2 ]] || fail "the list did not come from proxy_backup.txt: $(drive count) rows"
+[[ $(drive panel 2) == "Proxies: 2" ]] || fail "panel 2: $(drive panel 2)"
+# The browser control is told to render in its newest document mode.
+[[ $(drive emulation) == 11001 ]] || fail "FEATURE_BROWSER_EMULATION: $(drive emulation)"
+
+# A second start with the same list is refused and leaves the first one running.
+"$wine" "$work/Veltrane.exe" >/dev/null 2>&1 &
+second=$!
+refusal=$(drive message-box "Multiple instances" 20000) || fail "no refusal of a second start"
+[[ $refusal == "You're already running an instance of this app. " ]] || fail "second start said: $refusal"
+wait_end "$second" 200 || fail "the refused second start did not end"
+
+# A double click on a row: WinINet holds that proxy in plain decimal form, panel 1 says so.
+drive dblclick-row 1
+wait_for 'server=10.1.2.4:81' >/dev/null || fail "double click did not set WinINet: $(held)"
+(($(held | sed -n 's/^flags=//p') & 2)) || fail "the proxy flag is not set: $(held)"
+[[ $(drive panel 1) == "Current Proxy: 010.001.002.004:00081" ]] || fail "panel 1: $(drive panel 1)"
+drive dblclick-row 0
+wait_for 'server=10.1.2.3:80' >/dev/null || fail "second double click: $(held)"
+[[ $(drive panel 1) == "Current Proxy: 10.1.2.3:80" ]] || fail "panel 1: $(drive panel 1)"
+drive log | grep -qx "=> Using proxy : 10.1.2.3:80" || fail "no log line for the switch: $(drive log)"
+
+# Turn Proxy Off (File menu).
+drive command "$(id IDM_mnuDisableProxy1)"
+wait_for 'flags=1' >/dev/null || fail "Turn Proxy Off left WinINet on: $(held)"
+sleep 0.5
+[[ $(drive panel 1) == "Current Proxy: Disabled" ]] || fail "panel 1 after off: $(drive panel 1)"
+
+# The add dialog: an invalid entry is refused, a valid one is added.
+answer=$(drive add-proxy 10.0.0.1 80) || fail "add dialog (invalid)"
+# Both the dialog and the message box are centred on the screen.
+[[ $answer == "centred|Invalid|Invalid Proxy! |centred" ]] || fail "an invalid entry got: $answer"
+[[ $(drive count) == 2 ]] || fail "an invalid entry changed the list"
+answer=$(drive add-proxy 10.5.6.7 8080) || fail "add dialog (valid)"
+[[ $answer == "centred|closed" ]] || fail "a valid entry got: $answer"
+[[ $(drive count) == 3 ]] || fail "a valid entry was not added: $(drive count) rows"
+[[ $(drive panel 2) == "Proxies: 3" ]] || fail "panel 2 after add: $(drive panel 2)"
+
+# "Remove" takes the selected entry away; "Remove All" answered No keeps the list.
+[[ $(drive add-proxy 10.6.6.6 66) == *"|closed" ]] || fail "add before remove"
+drive click-row 3
+sleep 0.5
+drive click "$(id IDC_Command2)"
+sleep 1
+[[ $(drive count) == 3 ]] || fail "Remove left $(drive count) rows"
+drive log | grep -qx "=> Removing current proxy.." || fail "Remove wrote no log line"
+drive click "$(id IDC_Command3)"
+question=$(drive answer Confirmation 7 10000) || fail "Remove All asked nothing"
+[[ $question == "All proxies will be removed from the list. "* ]] || fail "Remove All asked: $question"
+[[ $(drive count) == 3 ]] || fail "Remove All answered No changed the list"
+
+# The button control takes the space bar as a click; the arrow keys move the focus and press nothing.
+drive key "$(id IDC_vbButton1)" 39
+sleep 1
+drive close-dialog "Veltrane - Add Proxy" 500 2>/dev/null && fail "an arrow key pressed the button"
+drive key "$(id IDC_vbButton1)" 32
+drive close-dialog "Veltrane - Add Proxy" 10000 || fail "the space bar did not press Add New Proxy"
+[[ $(drive count) == 3 ]] || fail "closing the add dialog changed the list"
+
+# The browser control, as far as Wine goes: placed over the pane, following its size; GO navigates.
+browser=$(drive browser) || fail "the pane holds no browser control"
+placed=$(sed -n 's/^placed \([^ ]*\) in \(.*\)$/\1 \2/p' <<<"$browser")
+resized=$(sed -n 's/^resized \([^ ]*\) in \(.*\)$/\1 \2/p' <<<"$browser")
+[[ -n $placed && ${placed% *} == "${placed#* }" ]] || fail "the control does not fill the pane: $browser"
+[[ -n $resized && ${resized% *} == "${resized#* }" ]] || fail "the control did not follow the pane: $browser"
+drive set-text "$(id IDC_Text1)" "about:blank"
+drive click "$(id IDC_cmdGo)"
+sleep 1
+drive log | grep -qx "=> Browsing about:blank" || fail "GO did not browse: $(drive log)"
+
+# Minimised, the window hides in the notification area; the icon's left button brings it back.
+drive minimise
+sleep 1
+[[ $(drive visible) == hidden ]] || fail "the minimised window is still shown"
+drive tray-left
+sleep 1
+[[ $(drive visible) == shown ]] || fail "the tray icon did not bring the window back"
+
+# The tray icon, and Exit from its menu: the program ends with the proxy off and the list saved.
+drive dblclick-row 2
+wait_for 'server=10.5.6.7:8080' >/dev/null || fail "the added entry did not switch: $(held)"
+[[ $(drive tray-exists) == present ]] || fail "no tray icon"
+drive tray-exit || fail "tray menu"
+drive wait-gone 30000 || fail "Exit did not end the program"
+wait_end "$veltrane" 300 || fail "the process did not end"
+wait "$veltrane"
+status=$?
+veltrane=
+[[ $status == 0 ]] || fail "the program ended with status $status"
+grep -qx 'flags=1' <<<"$(held)" || fail "the proxy was left on at exit: $(held)"
+[[ $(tr -d '\r' <"$work/proxy_backup.txt") == $'10.1.2.3:80\n010.001.002.004:00081\n10.5.6.7:8080' ]] ||
+    fail "the list was not saved: $(cat -A "$work/proxy_backup.txt")"
+
+# The end of the session runs the shutdown too: the proxy off, the list saved.
+start
+drive wait-window 30000 >/dev/null || fail "the window did not appear again"
+drive dblclick-row 0
+wait_for 'server=10.1.2.3:80' >/dev/null || fail "switch before the end of the session: $(held)"
+[[ $(drive add-proxy 10.8.8.8 81) == *"|closed" ]] || fail "add before the end of the session"
+drive end-session || fail "end of session"
+grep -qx 'flags=1' <<<"$(held)" || fail "the end of the session left the proxy on: $(held)"
+tr -d '\r' <"$work/proxy_backup.txt" | grep -qx '10.8.8.8:81' || fail "the end of the session did not save the list"
+kill "$veltrane" 2>/dev/null
+wait "$veltrane" 2>/dev/null
+veltrane=
+
+if ((failures)); then
+    echo "Veltrane.exe under Wine: $failures failure(s)" >&2
+    exit 1
+fi
+echo "Veltrane.exe under Wine: all checks passed"
