@@ -144,6 +144,26 @@ w reg delete "$run_key" /v "Veltrane Proxy Repair" /f >/dev/null
 install
 [[ -z $(reg_value "$run_key" "Veltrane Proxy Repair") ]] || fail "an upgrade put back a login repair the user had removed"
 
+# While a program of the install runs, neither an upgrade nor the uninstall changes anything. The
+# running one is a stand-in: Wine's cmd.exe in the place of veltrane-proxy.exe, waiting on its input.
+snapshot() { (cd "$dir" && sha256sum -- * .[!.]* 2>/dev/null); w reg query "$uninstall_key"; }
+mv "$dir/veltrane-proxy.exe" "$own/installed-tool.exe"
+cp "$(w winepath -u 'C:\windows\system32\cmd.exe')" "$dir/veltrane-proxy.exe"
+before=$(snapshot)
+mkfifo "$own/stand-in-input"
+"$wine" "$dir_win\\veltrane-proxy.exe" /k <"$own/stand-in-input" >/dev/null 2>&1 &
+exec {hold}>"$own/stand-in-input"
+sleep 2
+status_of "$setup" /S
+[[ $status == 3 ]] || fail "an upgrade while the program runs gave status $status, not 3"
+status_of "$dir_win\\uninstall.exe" /S "_?=$dir_win" # in place, so that its own status is seen
+[[ $status == 3 ]] || fail "the uninstall while the program runs gave status $status, not 3"
+[[ $(snapshot) == "$before" ]] || fail "an install or uninstall refused while the program ran changed files or entries"
+echo exit >&"$hold"
+exec {hold}>&-
+settle
+mv "$own/installed-tool.exe" "$dir/veltrane-proxy.exe"
+
 # A proxy left on by a Veltrane that is gone, the values the program writes, and others' values.
 w reg add "$run_key" /v "Veltrane Proxy Repair" /d "$repair_value" /f >/dev/null
 w reg add "$run_key" /v Veltrane /d "\"$dir_win\\Veltrane.exe\"" /f >/dev/null
