@@ -46,8 +46,15 @@ run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 emulation_key='HKCU\Software\Microsoft\Internet Explorer\Main\FeatureControl\FEATURE_BROWSER_EMULATION'
 repair_value="\"$dir_win\\veltrane-proxy.exe\" off --if-left-on"
 
-reg_value() { # reg_value KEY NAME: the value's data, empty when it is missing
-    w reg query "$1" /v "$2" | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+read_key() { # read_key KEY: its values into $key_text (none when the key is missing)
+    key_text=$(timeout 120 "$wine" reg query "$1" 2>&1)
+    local status=$?
+    key_text=${key_text//$'\r'/}
+    ((status <= 1)) || fail "reg query $1 gave status $status: $key_text"
+    ((status == 0)) || key_text=
+}
+value() { # value NAME: the data of that value of the key read last, empty when it is missing
+    sed -n "s/^    $1    REG_[A-Z_]*    //p" <<<"$key_text"
 }
 install() { # install: the setup program run silently, as a user runs it
     status_of "$setup" /S
@@ -89,19 +96,20 @@ declare -A expected=(
     [NoModify]=0x1
     [NoRepair]=0x1
 )
+read_key "$uninstall_key"
 for name in "${!expected[@]}"; do
-    got=$(reg_value "$uninstall_key" "$name")
+    got=$(value "$name")
     [[ $got == "${expected[$name]}" ]] || fail "uninstall entry $name is '$got', not '${expected[$name]}'"
 done
-icon=$(reg_value "$uninstall_key" DisplayIcon)
+icon=$(value DisplayIcon)
 icon_file=$(w winepath -u "${icon%,0}")
 [[ $icon == *,0 && -f $icon_file ]] || fail "DisplayIcon '$icon' names no installed file"
 ((with_window)) && [[ $icon != *'\Veltrane.exe,0' ]] && fail "DisplayIcon '$icon' is not Veltrane.exe's"
-size=$(($(reg_value "$uninstall_key" EstimatedSize)))
+size=$(($(value EstimatedSize)))
 actual=$(($(du -sk "$dir" | cut -f1)))
 ((size * 2 > actual && size < actual * 2)) || fail "EstimatedSize $size KB, the folder holds $actual KB"
-[[ $(reg_value "$run_key" "Veltrane Proxy Repair") == "$repair_value" ]] ||
-    fail "login repair value: '$(reg_value "$run_key" "Veltrane Proxy Repair")'"
+read_key "$run_key"
+[[ $(value "Veltrane Proxy Repair") == "$repair_value" ]] || fail "login repair value: '$(value "Veltrane Proxy Repair")'"
 
 # The installed Veltrane.exe starts, shows its window, and ends with the proxy off.
 if ((with_window)); then
@@ -138,15 +146,17 @@ for list in proxy_backup.txt proxy_backup_set_aside.txt; do
     cmp -s "$dir/$list" "$own/$list" || fail "the upgrade changed $list"
 done
 cmp -s "$dir/README.txt" "$source/README.md" || fail "the upgrade did not put README.txt back"
-[[ $(reg_value "$run_key" "Veltrane Proxy Repair") == "$repair_value" ]] || fail "the upgrade lost the login repair"
+read_key "$run_key"
+[[ $(value "Veltrane Proxy Repair") == "$repair_value" ]] || fail "the upgrade lost the login repair"
 # Unticked once (here: removed, as the program's option does), the repair stays away on upgrade.
 w reg delete "$run_key" /v "Veltrane Proxy Repair" /f >/dev/null
 install
-[[ -z $(reg_value "$run_key" "Veltrane Proxy Repair") ]] || fail "an upgrade put back a login repair the user had removed"
+read_key "$run_key"
+[[ -z $(value "Veltrane Proxy Repair") ]] || fail "an upgrade put back a login repair the user had removed"
 
 # While a program of the install runs, neither an upgrade nor the uninstall changes anything. The
 # running one is a stand-in: Wine's cmd.exe in the place of veltrane-proxy.exe, waiting on its input.
-snapshot() { (cd "$dir" && sha256sum -- * .[!.]* 2>/dev/null); w reg query "$uninstall_key"; }
+snapshot() { (cd "$dir" && sha256sum -- * .[!.]* 2>/dev/null); w reg query "$uninstall_key"; w reg query "$run_key"; }
 mv "$dir/veltrane-proxy.exe" "$own/installed-tool.exe"
 cp "$(w winepath -u 'C:\windows\system32\cmd.exe')" "$dir/veltrane-proxy.exe"
 before=$(snapshot)
@@ -189,14 +199,16 @@ for list in proxy_backup.txt proxy_backup_set_aside.txt; do
     cmp -s "$dir/$list" "$own/$list" || fail "the uninstall changed $list"
 done
 [[ ! -e $menu ]] || fail "the Start menu entry stayed"
-status_of reg query "$uninstall_key"
-[[ $status != 0 ]] || fail "the uninstall entry stayed"
+read_key "$uninstall_key"
+[[ -z $key_text ]] || fail "the uninstall entry stayed"
+read_key "$run_key"
 for gone in "Veltrane Proxy Repair" Veltrane; do
-    [[ -z $(reg_value "$run_key" "$gone") ]] || fail "the Run value '$gone' stayed"
+    [[ -z $(value "$gone") ]] || fail "the Run value '$gone' stayed"
 done
-[[ -n $(reg_value "$run_key" Another) ]] || fail "the uninstall removed another program's Run value"
-[[ -z $(reg_value "$emulation_key" Veltrane.exe) ]] || fail "the browser emulation value of Veltrane.exe stayed"
-[[ -n $(reg_value "$emulation_key" Another.exe) ]] || fail "the uninstall removed another program's emulation value"
+[[ -n $(value Another) ]] || fail "the uninstall removed another program's Run value"
+read_key "$emulation_key"
+[[ -z $(value Veltrane.exe) ]] || fail "the browser emulation value of Veltrane.exe stayed"
+[[ -n $(value Another.exe) ]] || fail "the uninstall removed another program's emulation value"
 
 if ((with_window)); then
     finish "the installer under Wine, with the installed window"
