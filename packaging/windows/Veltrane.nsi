@@ -206,6 +206,9 @@ Section "Uninstall"
         nsExec::ExecToLog '"$INSTDIR\veltrane-proxy.exe" off --if-left-on'
         Pop $0
         DetailPrint "veltrane-proxy off --if-left-on: exit status $0"
+        ${If} $0 != 0
+            MessageBox MB_OK|MB_ICONEXCLAMATION "A proxy ${PRODUCT} left on may still be set: veltrane-proxy could not turn it off (exit status $0). Turn it off in Internet Options, Connections, LAN settings." /SD IDOK
+        ${EndIf}
     ${EndIf}
 
     ; The list is the user's: asked, kept by default and always when silent.
