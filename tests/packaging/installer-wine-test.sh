@@ -2,7 +2,8 @@
 # The Windows installer under Wine, in a prefix of its own made here: a silent install (files,
 # Start menu entry, uninstall entry, login repair), upgrades over a copy with a list, and a silent
 # uninstall that turns off a proxy a dead Veltrane left on and leaves the list. When the build has
-# Veltrane.exe, the installed one is also started on a virtual display and closed.
+# Veltrane.exe, the installed one is also started and closed. Then the setup and the uninstaller are
+# driven by keys on a virtual display: the options page, the question whether to keep the list.
 # Arguments: the setup program, the folder of the built programs, wininet-probe.exe, the version,
 # 1 when Veltrane.exe is built (0 otherwise), the source folder.
 set -u
@@ -10,6 +11,7 @@ setup=$1 built=$2 probe=$3 version=$4 with_window=$5 source=$6
 source "$source/tests/cli/tool-checks.sh"
 source "$source/tests/support/virtual-display.sh"
 own=$work
+require_tools "the installer test" Xvfb xwininfo python3
 
 [[ -f $setup ]] || {
     echo "FAIL: $setup was not made (makensis is missing? scripts/deps.sh test installs nsis)"
@@ -21,10 +23,10 @@ wineserver=$(command -v wineserver64 || dpkg -L wine64 2>/dev/null | grep -m1 '/
     echo "wine64 is missing: the installer test is skipped (scripts/deps.sh test installs it)."
     exit 77
 }
-# No menu entries in the real home (winemenubuilder), no Mono or Gecko prompts, no display unless asked.
+# No menu entries in the real home (winemenubuilder), no Mono or Gecko prompts.
 export WINEPREFIX=$own/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-unset DISPLAY WAYLAND_DISPLAY
-pids=()
+unset WAYLAND_DISPLAY
+start_virtual_display installer
 trap '"$wineserver" -k 2>/dev/null; end_virtual_display; rm -rf "$own"' EXIT
 w() { timeout 120 "$wine" "$@" 2>/dev/null | tr -d '\r'; }
 status_of() { # status_of PROGRAM ARGS...: its exit status in $status, its output dropped
@@ -113,11 +115,6 @@ read_key "$run_key"
 
 # The installed Veltrane.exe starts, shows its window, and ends with the proxy off.
 if ((with_window)); then
-    require_tools "the installed window's test" Xvfb xwininfo
-    start_virtual_display installer
-    trap '"$wineserver" -k 2>/dev/null; end_virtual_display; rm -rf "$own"' EXIT
-    "$wineserver" -k 2>/dev/null
-    settle
     w "$dir/veltrane-proxy.exe" set 127.1.1.1:8080 >/dev/null
     title='"Veltrane - Anonymous Web Surfing"'
     (cd "$dir" && exec "$wine" "$dir_win\\Veltrane.exe" >/dev/null 2>&1) &
@@ -130,8 +127,6 @@ if ((with_window)); then
     timeout 60 tail --pid="$veltrane" -f /dev/null || fail "Veltrane.exe did not end within a minute of its close"
     grep -qx flags=1 <<<"$(w "$probe")" || fail "the proxy is on after Veltrane ended: $(w "$probe")"
     rm -f "$dir"/.proxy_backup*.lock "$dir"/proxy_backup*.txt
-    unset DISPLAY
-    "$wineserver" -k 2>/dev/null
     settle
 fi
 
@@ -209,6 +204,50 @@ done
 read_key "$emulation_key"
 [[ -z $(value Veltrane.exe) ]] || fail "the browser emulation value of Veltrane.exe stayed"
 [[ -n $(value Another.exe) ]] || fail "the uninstall removed another program's emulation value"
+
+# Driven by keys as a user does: the licence page, the options page with the repair unticked, the
+# folder page, the finish page; over the list the silent uninstall left.
+wait_window() { # wait_window TITLE: until a window of exactly that title is shown, 30 s at most
+    for _ in $(seq 1 300); do
+        xwininfo -root -tree | grep -qF "\"$1\":" && sleep 1 && return 0
+        sleep 0.1
+    done
+    fail "no window \"$1\" was shown"
+    return 1
+}
+keys() { python3 "$source/tests/support/press-keys.py" "$@"; }
+"$wine" "$setup" >/dev/null 2>&1 &
+setup_pid=$!
+if wait_window "Veltrane Setup "; then
+    keys Return Down space Return Return
+    for _ in $(seq 1 300); do [[ -f $dir/uninstall.exe ]] && break; sleep 0.1; done
+    sleep 2
+    keys Return
+fi
+timeout 60 tail --pid="$setup_pid" -f /dev/null || fail "the setup did not end after its finish page"
+settle
+[[ $(ls -A "$dir") == "$( (program_files; printf '%s\n' proxy_backup.txt proxy_backup_set_aside.txt) | sort)" ]] ||
+    fail "the setup driven by keys installed: $(ls -A "$dir" | tr '\n' ' ')"
+read_key "$run_key"
+[[ -z $(value "Veltrane Proxy Repair") ]] || fail "the repair unticked on the options page was written"
+read_key "$uninstall_key"
+[[ $(value DisplayName) == Veltrane ]] || fail "the setup driven by keys wrote no uninstall entry"
+
+gui_uninstall() { # gui_uninstall KEY: the uninstaller confirmed with Return, KEY answering "Keep your proxy list?"
+    "$wine" "$dir_win\\uninstall.exe" >/dev/null 2>&1
+    wait_window "Veltrane Uninstall " && keys Return
+    wait_window "Veltrane Uninstall" && keys "$1"
+    sleep 2
+    keys Return
+    settle
+}
+gui_uninstall Return # the default answer keeps the list
+[[ $(ls -A "$dir" 2>/dev/null | tr '\n' ' ') == "proxy_backup.txt proxy_backup_set_aside.txt " ]] ||
+    fail "the default answer did not keep just the list: $(ls -A "$dir" | tr '\n' ' ')"
+cmp -s "$dir/proxy_backup.txt" "$own/proxy_backup.txt" || fail "the default answer changed the list"
+install
+gui_uninstall n # No deletes it, and the folder with it
+[[ ! -e $dir ]] || fail "after No the folder holds: $(ls -A "$dir" | tr '\n' ' ')"
 
 if ((with_window)); then
     finish "the installer under Wine, with the installed window"
