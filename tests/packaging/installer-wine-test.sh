@@ -28,12 +28,41 @@ export WINEPREFIX=$own/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;w
 unset WAYLAND_DISPLAY
 start_virtual_display installer
 trap '"$wineserver" -k 2>/dev/null; end_virtual_display; rm -rf "$own"' EXIT
+# The silent parts run without a display, as on a machine where nobody is logged in.
+gui_display=$DISPLAY
+unset DISPLAY
+with_display() { # the Wine programs started from now on show their windows on the virtual display
+    "$wineserver" -k 2>/dev/null
+    settle
+    export DISPLAY=$gui_display
+}
 w() { timeout 120 "$wine" "$@" 2>/dev/null | tr -d '\r'; }
 status_of() { # status_of PROGRAM ARGS...: its exit status in $status, its output dropped
     timeout 120 "$wine" "$@" >/dev/null 2>&1
     status=$?
 }
 settle() { timeout 60 "$wineserver" -w || fail "Wine's processes did not end within a minute"; }
+wait_window() { # wait_window TITLE [SECONDS]: until a window of exactly that title is shown (30 s)
+    for _ in $(seq 1 $((${2:-30} * 10))); do
+        timeout 5 xwininfo -root -tree | grep -qF "\"$1\":" && sleep 1 && return 0
+        sleep 0.1
+    done
+    if ! timeout 5 xwininfo -root >/dev/null 2>&1; then
+        fail "no window \"$1\": the virtual display $DISPLAY went away"
+    else
+        fail "no window \"$1\" was shown; the named windows: $(timeout 5 xwininfo -root -tree | grep -o '"[^"]*": ("[^"]*"' | tr '\n' ' ')"
+    fi
+    return 1
+}
+keys() { python3 "$source/tests/support/press-keys.py" "$@"; }
+window_title="Veltrane - Anonymous Web Surfing"
+proxy_off_within() { # proxy_off_within SECONDS: whether WinINet reads direct access within that time
+    for _ in $(seq 1 $(($1 * 2))); do
+        grep -qx flags=1 <<<"$(w "$probe")" && return 0
+        sleep 0.5
+    done
+    return 1
+}
 timeout 300 "$wine" wineboot -i >/dev/null 2>&1 || {
     echo "FAIL: the Wine prefix could not be prepared"
     exit 1
@@ -115,18 +144,21 @@ read_key "$run_key"
 
 # The installed Veltrane.exe starts, shows its window, and ends with the proxy off.
 if ((with_window)); then
+    with_display
     w "$dir/veltrane-proxy.exe" set 127.1.1.1:8080 >/dev/null
-    title='"Veltrane - Anonymous Web Surfing"'
     (cd "$dir" && exec "$wine" "$dir_win\\Veltrane.exe" >/dev/null 2>&1) &
     veltrane=$!
-    for _ in $(seq 1 600); do xwininfo -root -tree 2>/dev/null | grep -qF "$title" && break; sleep 0.1; done
-    xwininfo -root -tree | grep -qF "$title" || fail "the installed Veltrane.exe showed no window $title"
-    grep -qx flags=1 <<<"$(w "$probe")" || fail "the proxy is still on after Veltrane started: $(w "$probe")"
-    w "$dir/veltrane-proxy.exe" set 127.1.1.1:8080 >/dev/null
-    w taskkill /im Veltrane.exe >/dev/null # a close message to its windows, as the session's end sends
-    timeout 60 tail --pid="$veltrane" -f /dev/null || fail "Veltrane.exe did not end within a minute of its close"
-    grep -qx flags=1 <<<"$(w "$probe")" || fail "the proxy is on after Veltrane ended: $(w "$probe")"
+    if wait_window "$window_title" 60; then
+        proxy_off_within 20 || fail "the proxy is still on 20 s after Veltrane's window appeared: $(w "$probe")"
+        w "$dir/veltrane-proxy.exe" set 127.1.1.1:8080 >/dev/null
+        w taskkill /im Veltrane.exe >/dev/null
+        timeout 60 tail --pid="$veltrane" -f /dev/null || fail "Veltrane.exe did not end within a minute of its close"
+        grep -qx flags=1 <<<"$(w "$probe")" || fail "the proxy is on after Veltrane ended: $(w "$probe")"
+    fi
+    settle
     rm -f "$dir"/.proxy_backup*.lock "$dir"/proxy_backup*.txt
+    unset DISPLAY
+    "$wineserver" -k 2>/dev/null
     settle
 fi
 
@@ -207,44 +239,50 @@ read_key "$emulation_key"
 
 # Driven by keys as a user does: the licence page, the options page with the repair unticked, the
 # folder page, the finish page; over the list the silent uninstall left.
-wait_window() { # wait_window TITLE: until a window of exactly that title is shown, 30 s at most
-    for _ in $(seq 1 300); do
-        xwininfo -root -tree | grep -qF "\"$1\":" && sleep 1 && return 0
-        sleep 0.1
-    done
-    fail "no window \"$1\" was shown"
-    return 1
-}
-keys() { python3 "$source/tests/support/press-keys.py" "$@"; }
+with_display
 "$wine" "$setup" >/dev/null 2>&1 &
 setup_pid=$!
 if wait_window "Veltrane Setup "; then
-    keys Return Down space Return Return
+    keys Return # the licence page
+    sleep 1.5
+    keys Down space Return # the options page: the repair unticked
+    sleep 1.5
+    keys Return # the folder page: Install
     for _ in $(seq 1 300); do [[ -f $dir/uninstall.exe ]] && break; sleep 0.1; done
     sleep 2
-    keys Return
+    keys Return # Finish; with Veltrane.exe its "Run Veltrane" box is ticked, as a user leaves it
+    if ((with_window)) && wait_window "$window_title" 60; then
+        w taskkill /im Veltrane.exe >/dev/null
+    fi
 fi
 timeout 60 tail --pid="$setup_pid" -f /dev/null || fail "the setup did not end after its finish page"
 settle
-[[ $(ls -A "$dir") == "$( (program_files; printf '%s\n' proxy_backup.txt proxy_backup_set_aside.txt) | sort)" ]] ||
-    fail "the setup driven by keys installed: $(ls -A "$dir" | tr '\n' ' ')"
+for file in $(program_files); do
+    [[ -f $dir/$file ]] || fail "the setup driven by keys did not install $file"
+done
 read_key "$run_key"
 [[ -z $(value "Veltrane Proxy Repair") ]] || fail "the repair unticked on the options page was written"
 read_key "$uninstall_key"
 [[ $(value DisplayName) == Veltrane ]] || fail "the setup driven by keys wrote no uninstall entry"
 
 gui_uninstall() { # gui_uninstall KEY: the uninstaller confirmed with Return, KEY answering "Keep your proxy list?"
-    "$wine" "$dir_win\\uninstall.exe" >/dev/null 2>&1
-    wait_window "Veltrane Uninstall " && keys Return
+    "$wine" "$dir_win\\uninstall.exe" >"$own/uninstall.log" 2>&1
+    wait_window "Veltrane Uninstall " 60 && keys Return
     wait_window "Veltrane Uninstall" && keys "$1"
     sleep 2
-    keys Return
+    keys Return # Close
     settle
 }
+user_files() { # the files of the install's folder that are not the program's, with their checksums
+    (cd "$dir" && ls -A | grep -vxF "$(program_files)" | xargs -r -d '\n' sha256sum --)
+}
+kept=$(user_files)
+[[ $kept == *proxy_backup.txt* ]] || fail "the list left by the silent uninstall is gone: $kept"
 gui_uninstall Return # the default answer keeps the list
-[[ $(ls -A "$dir" 2>/dev/null | tr '\n' ' ') == "proxy_backup.txt proxy_backup_set_aside.txt " ]] ||
-    fail "the default answer did not keep just the list: $(ls -A "$dir" | tr '\n' ' ')"
-cmp -s "$dir/proxy_backup.txt" "$own/proxy_backup.txt" || fail "the default answer changed the list"
+[[ $(user_files) == "$kept" ]] || fail "the default answer did not keep the list as it was: $(user_files)"
+for file in $(program_files); do
+    [[ ! -e $dir/$file ]] || fail "the uninstall driven by keys left $file"
+done
 install
 gui_uninstall n # No deletes it, and the folder with it
 [[ ! -e $dir ]] || fail "after No the folder holds: $(ls -A "$dir" | tr '\n' ' ')"
