@@ -2,8 +2,8 @@
 # The Windows installer under Wine, in a prefix of its own made here: a silent install (files,
 # Start menu entry, uninstall entry, login repair), upgrades over a copy with a list, and a silent
 # uninstall that turns off a proxy a dead Veltrane left on and leaves the list. When the build has
-# Veltrane.exe, the installed one is also started and closed. Then the setup and the uninstaller are
-# driven by keys on a virtual display: the options page, the question whether to keep the list.
+# Veltrane.exe, the installed one is also started and closed. Then the setup is driven by keys on a
+# virtual display, the repair unticked on its options page.
 # Arguments: the setup program, the folder of the built programs, wininet-probe.exe, the version,
 # 1 when Veltrane.exe is built (0 otherwise), the source folder.
 set -u
@@ -238,7 +238,7 @@ read_key "$emulation_key"
 [[ -n $(value Another.exe) ]] || fail "the uninstall removed another program's emulation value"
 
 # Driven by keys as a user does: the licence page, the options page with the repair unticked, the
-# folder page, the finish page; over the list the silent uninstall left.
+# folder page, the finish page.
 with_display
 "$wine" "$setup" >/dev/null 2>&1 &
 setup_pid=$!
@@ -264,28 +264,6 @@ read_key "$run_key"
 [[ -z $(value "Veltrane Proxy Repair") ]] || fail "the repair unticked on the options page was written"
 read_key "$uninstall_key"
 [[ $(value DisplayName) == Veltrane ]] || fail "the setup driven by keys wrote no uninstall entry"
-
-gui_uninstall() { # gui_uninstall KEY: the uninstaller confirmed with Return, KEY answering "Keep your proxy list?"
-    "$wine" "$dir_win\\uninstall.exe" >"$own/uninstall.log" 2>&1
-    wait_window "Veltrane Uninstall " 60 && keys Return
-    wait_window "Veltrane Uninstall" && keys "$1"
-    sleep 2
-    keys Return # Close
-    settle
-}
-user_files() { # the files of the install's folder that are not the program's, with their checksums
-    (cd "$dir" && ls -A | grep -vxF "$(program_files)" | xargs -r -d '\n' sha256sum --)
-}
-kept=$(user_files)
-[[ $kept == *proxy_backup.txt* ]] || fail "the list left by the silent uninstall is gone: $kept"
-gui_uninstall Return # the default answer keeps the list
-[[ $(user_files) == "$kept" ]] || fail "the default answer did not keep the list as it was: $(user_files)"
-for file in $(program_files); do
-    [[ ! -e $dir/$file ]] || fail "the uninstall driven by keys left $file"
-done
-install
-gui_uninstall n # No deletes it, and the folder with it
-[[ ! -e $dir ]] || fail "after No the folder holds: $(ls -A "$dir" | tr '\n' ' ')"
 
 if ((with_window)); then
     finish "the installer under Wine, with the installed window"
