@@ -21,6 +21,7 @@ test_packages=(
     gawk iproute2
     clang libclang-rt-14-dev
     wine64 g++-mingw-w64-x86-64-posix googletest
+    nsis # the Windows installer (makensis), tried under Wine
     trayer
     libkf5config-bin # kreadconfig5: KDE's own reader of kioslaverc, for the KDE store's tests
     python3 # the tests' loopback page server (python3 -m http.server)
