@@ -175,6 +175,14 @@ Section "-Unticked options"
         Push "${REPAIR_VALUE}"
         Call RemoveOwnRunValue
     ${EndIf}
+    ; The program's "Repair Proxy at Login" follows the choice made here: it puts the value back at
+    ; start while its option is on, which would undo an unticked box.
+    CreateDirectory "$APPDATA\${PRODUCT}"
+    ${If} ${SectionIsSelected} ${SecRepair}
+        WriteINIStr "$APPDATA\${PRODUCT}\${PRODUCT}.ini" "Options" "RepairAtLogin" "True"
+    ${Else}
+        WriteINIStr "$APPDATA\${PRODUCT}\${PRODUCT}.ini" "Options" "RepairAtLogin" "False"
+    ${EndIf}
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN

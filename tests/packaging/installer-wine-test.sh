@@ -71,6 +71,7 @@ timeout 300 "$wine" wineboot -i >/dev/null 2>&1 || {
 dir_win="$(w cmd /c echo %LOCALAPPDATA%)\\Programs\\Veltrane"
 dir=$(w winepath -u "$dir_win")
 menu=$(w winepath -u "$(w cmd /c echo %APPDATA%)\\Microsoft\\Windows\\Start Menu\\Programs")/Veltrane.lnk
+settings=$(w winepath -u "$(w cmd /c echo %APPDATA%)\\Veltrane")/Veltrane.ini
 record=$(w winepath -u "$(w cmd /c echo %LOCALAPPDATA%)\\Veltrane")/proxy-left-on
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Veltrane'
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
@@ -262,6 +263,8 @@ for file in $(program_files); do
 done
 read_key "$run_key"
 [[ -z $(value "Veltrane Proxy Repair") ]] || fail "the repair unticked on the options page was written"
+grep -qx 'RepairAtLogin=False' <(tr -d '\r' <"$settings") ||
+    fail "the repair unticked on the options page is not in the program's settings, which would put it back"
 read_key "$uninstall_key"
 [[ $(value DisplayName) == Veltrane ]] || fail "the setup driven by keys wrote no uninstall entry"
 
