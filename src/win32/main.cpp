@@ -1,5 +1,8 @@
 // Veltrane's window on Windows.
+#include "check/CheckResultsFile.h"
+#include "proxy/system/LeftOnRecord.h"
 #include "win32/BrowserEmulation.h"
+#include "win32/LeftOnRecordSwitch.h"
 #include "win32/Program.h"
 #include "win32/ProgramFolderKeeper.h"
 #include "win32/RunKeyLoginItems.h"
@@ -8,6 +11,7 @@
 #include "win32/WinInetSwitch.h"
 #include "win32/WinText.h"
 #include "win32/frmMain.h"
+#include "window/CheckResultsStore.h"
 #include "window/SharedProxyList.h"
 #include "window/WindowSession.h"
 
@@ -57,10 +61,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 
     veltrane::window::SharedProxyList list;
     win32::ProgramFolderKeeper keeper(listFile, list);
-    veltrane::window::WindowSession session(name, list, keeper);
-    win32::WinInetSwitch proxy;
     win32::Win32WindowLoop loop;
-    win32::RunKeyLoginItems login(program.stem().wstring(), program.wstring());
+    // Shared with `veltrane-proxy.exe check`, which merges into the same file under the same lock.
+    veltrane::window::CheckResultsStore results(veltrane::CheckResultsFile::defaultPath(), loop);
+    veltrane::window::WindowSession session(name, list, keeper, results);
+    win32::WinInetSwitch winInet;
+    win32::LeftOnRecordSwitch proxy(winInet, veltrane::LeftOnRecord::DefaultPath(), instance.lock->path());
+    win32::RunKeyLoginItems login(program);
+    login.keepRepair(session.options().repairAtLogin());
 
     int exitCode = 0;
     {
