@@ -15,7 +15,6 @@
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
 #include "app/CheckResults.h"
-#include "app/ProxyHealth.h"
 #include "app/ProxyListModel.h"
 #include "app/ProxyListView.h"
 #include "app/ProxyTableModel.h"
@@ -23,6 +22,7 @@
 #include "browser/WebAddresses.h"
 #include "check/CheckResultsFile.h"
 #include "desktop/MessageBox.h"
+#include "window/HealthCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -516,11 +516,13 @@ int main(int argc, char** argv)
     // ---- The check ----
     StallMeter meter(app);
     QEventLoop checking;
-    QObject::connect(window->health(), &ProxyHealth::checkingChanged, &checking, [&checking](bool on) {
+    QAction* checkAll = window->findChild<QAction*>(QStringLiteral("mnuCheckAll"));
+    // "Stop Checking" is enabled while the check runs and disabled when it has ended.
+    QAction* stopCheck = window->findChild<QAction*>(QStringLiteral("mnuStopCheck"));
+    QObject::connect(stopCheck, &QAction::enabledChanged, &checking, [&checking](bool on) {
         if (!on)
             checking.quit();
     });
-    QAction* checkAll = window->findChild<QAction*>(QStringLiteral("mnuCheckAll"));
     QElapsedTimer wall;
     app.record(true);
     meter.start();

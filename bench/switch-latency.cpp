@@ -5,11 +5,11 @@
 // tests/support/run-isolated.sh for a keyfile store of its own); the switch call alone is timed too.
 #include "LoopbackHttpServer.h"
 
+#include "app/modProxy.h"
 #include "browser/EngineProxyStore.h"
 #include "browser/WebBrowser.h"
 #include "proxy/system/GnomeProxyStore.h"
 #include "proxy/system/ProxyStoreSet.h"
-#include "proxy/system/modProxy.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

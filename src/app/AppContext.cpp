@@ -3,11 +3,11 @@
 #include "app/CheckResults.h"
 #include "app/ProxyListModel.h"
 #include "app/frmMain.h"
+#include "app/modProxy.h"
 #include "browser/AddressHistory.h"
 #include "proxy/InstanceLock.h"
 #include "proxy/ProxyListFile.h"
 #include "proxy/SetAsideFile.h"
-#include "proxy/system/modProxy.h"
 
 #include <cstdio>
 #include <string>
@@ -46,7 +46,7 @@ AppContext::AppContext(QString applicationName, BackupFile backupFile, QObject* 
     : QObject(parent), m_applicationName(std::move(applicationName)), m_backupFile(std::move(backupFile)),
       m_list(new ProxyListModel(this)), m_addressHistory(new AddressHistory(this)),
       m_checkResults(new CheckResults(veltrane::CheckResultsFile::defaultPath(), this)),
-      m_session(m_applicationName.toStdString(), m_list->shared(), *this)
+      m_session(m_applicationName.toStdString(), m_list->shared(), *this, m_checkResults->store())
 {}
 
 AppContext::~AppContext() = default;

@@ -1,62 +1,40 @@
 #pragma once
 
+#include "app/QtWindowLoop.h"
 #include "check/CheckResult.h"
-#include "check/CheckResultsFile.h"
+#include "window/CheckResultsStore.h"
 
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
-#include <unordered_map>
 #include <vector>
 
-// The last check of every entry, shared by every main window: loaded from the results file when the
-// program starts, kept by entry text (so a result stays with its entry whatever happens to the
-// list's order or content), and written back after every check.
+// The last check of every entry (the window logic's CheckResultsStore) as the Qt side sees it: the
+// list view's model hears of new results through `changed`.
 class CheckResults final : public QObject
 {
     Q_OBJECT
 
 public:
     explicit CheckResults(const std::filesystem::path& file, QObject* parent = nullptr);
-    // Waits for a save in progress, then saves what is left.
-    ~CheckResults() override;
 
-    // What was wrong with a results file that had to be set aside at start; empty when nothing was.
-    const QString& loadProblem() const { return m_loadProblem; }
+    veltrane::window::CheckResultsStore& store() { return m_store; }
 
-    const veltrane::CheckResult* find(const std::string& entry) const;
-
-    // Takes new results in (the views are told once for the lot) and keeps them for the next save.
-    void record(const std::vector<veltrane::CheckResult>& results);
-    // Writes what changed since the last save into the results file and waits for it; an error text
-    // when it failed.
-    QString save();
-    // The same on a thread of its own, so that a check of a huge list never stalls the window; a
-    // failure comes back as saveFailed().
-    void saveLater();
-
-    // Seconds since 1970 (UTC): what freshness, cooldowns and "Checked" are measured against.
-    std::int64_t now() const { return m_clock(); }
-    void setClock(std::function<std::int64_t()> clock) { m_clock = std::move(clock); }
+    const veltrane::CheckResult* find(const std::string& entry) const { return m_store.find(entry); }
+    void record(const std::vector<veltrane::CheckResult>& results) { m_store.record(results); }
+    QString save() { return QString::fromStdString(m_store.save()); }
+    std::int64_t now() const { return m_store.now(); }
+    void setClock(std::function<std::int64_t()> clock) { m_store.setClock(std::move(clock)); }
 
 signals:
     // The entries whose results are new (each once).
     void changed(const std::vector<std::string>& entries);
-    void saveFailed(const QString& error);
 
 private:
-    void saveEnded(const QString& error, const std::vector<veltrane::CheckResult>& batch);
-    void waitForSave();
-
-    veltrane::CheckResultsFile m_file;
-    std::thread m_saver;
-    bool m_saveAgain = false;
-    std::unordered_map<std::string, veltrane::CheckResult> m_results;
-    std::vector<veltrane::CheckResult> m_unsaved;
-    QString m_loadProblem;
-    std::function<std::int64_t()> m_clock;
+    QtWindowLoop m_loop;
+    veltrane::window::CheckResultsStore m_store;
 };

@@ -4,11 +4,12 @@
 #include "app/LastResort.h"
 #include "app/ShutdownSignals.h"
 #include "app/frmMain.h"
+#include "app/modProxy.h"
 #include "browser/EngineProxyStore.h"
 #include "browser/ForwardingProxy.h"
 #include "desktop/MessageBox.h"
 #include "proxy/InstanceLock.h"
-#include "proxy/system/modProxy.h"
+#include "window/SingleInstance.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -68,23 +69,12 @@ int RunVeltrane(int argc, char** argv, const std::function<void(frmMain*)>& afte
     const BackupFile backup = BackupFile::locate(QCoreApplication::applicationDirPath(), name);
     auto lock = std::make_unique<veltrane::InstanceLock>(
         veltrane::InstanceLock::For(guardedListFile(backup).toStdU16String()));
-    switch (lock->tryLock()) {
-    case veltrane::InstanceLock::Result::Taken:
-        break;
-    case veltrane::InstanceLock::Result::HeldByAnother:
-        refuseToStart(unixSignals, QStringLiteral("You're already running an instance of this app. "),
-                      QStringLiteral("Multiple instances"));
-        return 0;
-    case veltrane::InstanceLock::Result::Unusable: {
-        const QString problem =
-            QStringLiteral("The lock file %1, which keeps a second Veltrane away from the same proxy list, "
-                           "could not be used: %2.")
-                .arg(QString::fromStdU16String(lock->path().u16string()),
-                     QString::fromStdString(lock->reason()));
-        qWarning("%s", qUtf8Printable(problem));
-        refuseToStart(unixSignals, problem, QStringLiteral("Veltrane"));
-        return 1;
-    }
+    if (const auto refusal = veltrane::window::SingleInstanceRule(lock->tryLock(), *lock)) {
+        const QString text = QString::fromStdString(refusal->text);
+        if (refusal->alsoOnStandardError)
+            qWarning("%s", qUtf8Printable(text));
+        refuseToStart(unixSignals, text, QString::fromStdString(refusal->title));
+        return refusal->exitCode;
     }
 
     // Every switch routes the program's own engine too.

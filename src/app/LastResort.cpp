@@ -1,8 +1,8 @@
 #include "app/LastResort.h"
 
 #include "app/AppContext.h"
+#include "app/modProxy.h"
 #include "browser/ForwardingProxy.h"
-#include "proxy/system/modProxy.h"
 
 #include <QtGlobal>
 

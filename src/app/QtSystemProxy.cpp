@@ -1,6 +1,6 @@
 #include "app/QtSystemProxy.h"
 
-#include "proxy/system/modProxy.h"
+#include "app/modProxy.h"
 
 bool QtSystemProxy::SetConnectionOptions(const std::string& proxyText)
 {

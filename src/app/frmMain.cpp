@@ -3,7 +3,6 @@
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
 #include "app/LoginOptions.h"
-#include "app/ProxyHealth.h"
 #include "app/ProxyListModel.h"
 #include "app/ProxyListView.h"
 #include "app/ProxyTableModel.h"
@@ -23,6 +22,7 @@
 #include "desktop/modCenter.h"
 #include "desktop/modSystray.h"
 #include "forms/FormLayout.h"
+#include "window/HealthCommands.h"
 #include "window/WindowLogic.h"
 
 #include <QCloseEvent>

@@ -11,13 +11,13 @@
 class ActivityLog;
 class AppContext;
 class LoginOptions;
-class ProxyHealth;
 class QtPaneBrowser;
 class QtSystemProxy;
 class QtWindowLoop;
 namespace veltrane::window {
+class HealthCommands;
 class WindowLogic;
-}
+} // namespace veltrane::window
 class ProxyTableModel;
 class ProxyListModel;
 class ProxyListView;
@@ -68,7 +68,7 @@ public:
     QMenu* mnuSystray() const { return m_mnuSystray; }
     WebBrowser* webBrowser1() const { return m_webBrowser1; }
     WebBrowser* wb() const { return m_wb; }
-    ProxyHealth* health() const { return m_health; }
+    veltrane::window::HealthCommands* health() const { return m_health.get(); }
     QMenu* mnuRotate() const { return m_mnuRotate; }
 
     // Switching the system proxy: the Start, Stop and "[Random Proxy]" buttons and the commands.
@@ -163,7 +163,6 @@ private:
     // The health check (frmMainCheck.cpp).
     void createCheckMenus();
     void connectChecking();
-    void ShowCheckState(bool checking);
     void mnuSetProxy_Click();
 
     AppContext* m_context;
@@ -232,7 +231,7 @@ private:
 
     // The health check.
     ProxyTableModel* m_table = nullptr;
-    ProxyHealth* m_health = nullptr;
+    std::unique_ptr<veltrane::window::HealthCommands> m_health; // before the logic it switches through goes
     QLabel* m_checkPanel = nullptr;
     QAction* m_mnuUseFastest = nullptr;
     QAction* m_mnuCheckAll = nullptr;

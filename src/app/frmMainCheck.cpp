@@ -3,10 +3,11 @@
 #include "app/frmMain.h"
 
 #include "app/AppContext.h"
-#include "app/ProxyHealth.h"
 #include "app/ProxyListView.h"
 #include "app/ProxyTableModel.h"
+#include "app/QtWindowLoop.h"
 #include "app/StatusBar.h"
+#include "window/HealthCommands.h"
 #include "window/WindowLogic.h"
 #include "window/WindowOptions.h"
 
@@ -80,15 +81,15 @@ void frmMain::connectChecking()
     m_checkPanel->hide(); // until the first check
     m_statusBar->addPermanentWidget(m_checkPanel);
 
-    m_health = new ProxyHealth(m_context, *this, *m_logic, this);
-    m_logic->setHealth(m_health);
-    connect(m_health, &ProxyHealth::checkingChanged, this, &frmMain::ShowCheckState);
+    m_health = std::make_unique<veltrane::window::HealthCommands>(
+        m_context->session(), static_cast<veltrane::window::WindowView&>(*this), *m_logic, *m_loop);
+    m_logic->setHealth(m_health.get());
 
-    connect(m_mnuCheckAll, &QAction::triggered, m_health, &ProxyHealth::CheckAll);
+    connect(m_mnuCheckAll, &QAction::triggered, this, [this] { m_health->CheckAll(); });
     connect(m_mnuCheckSelected, &QAction::triggered, this,
             [this] { m_health->CheckSelected(m_lstView->selectedFlags()); });
-    connect(m_mnuCheckFailed, &QAction::triggered, m_health, &ProxyHealth::CheckFailedAgain);
-    connect(m_mnuStopCheck, &QAction::triggered, m_health, &ProxyHealth::StopChecking);
+    connect(m_mnuCheckFailed, &QAction::triggered, this, [this] { m_health->CheckFailedAgain(); });
+    connect(m_mnuStopCheck, &QAction::triggered, this, [this] { m_health->StopChecking(); });
     connect(m_mnuUseFastest, &QAction::triggered, this, [this] {
         m_health->UserPicked();
         m_health->UseFastest();
@@ -120,12 +121,4 @@ void frmMain::connectChecking()
         header->setSortIndicator(column, order);
         m_table->sort(column, order);
     });
-}
-
-void frmMain::ShowCheckState(bool checking)
-{
-    m_mnuCheckAll->setEnabled(!checking);
-    m_mnuCheckSelected->setEnabled(!checking);
-    m_mnuCheckFailed->setEnabled(!checking);
-    m_mnuStopCheck->setEnabled(checking);
 }

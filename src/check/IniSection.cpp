@@ -1,5 +1,6 @@
 #include "check/IniSection.h"
 
+#include "check/JsonText.h"
 #include "proxy/AsciiText.h"
 
 #include <vector>
@@ -36,31 +37,8 @@ bool needsQuotes(std::string_view value)
 
 std::string stored(std::string_view value)
 {
-    if (!needsQuotes(value))
-        return std::string(value);
-    std::string out = "\"";
-    for (const char c : value) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out + '"';
+    // The escapes the reader takes back are those of a JSON string.
+    return needsQuotes(value) ? JsonString(value) : std::string(value);
 }
 
 // One line of the text, without its line end.

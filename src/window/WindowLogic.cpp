@@ -405,20 +405,21 @@ void WindowLogic::mnuMinimized_Click(bool on)
 
 void WindowLogic::mnuStartAtLogin_Click(bool on)
 {
-    const std::string problem = m_login.setStartAtLogin(on);
-    if (problem.empty())
-        return;
-    m_view.setControlChecked(Control::mnuStartAtLogin, !on);
-    m_view.addLogLine("=> The login entry could not be changed: " + problem);
+    LoginEntryWritten(Control::mnuStartAtLogin, on, m_login.setStartAtLogin(on));
 }
 
 void WindowLogic::mnuRepairAtLogin_Click(bool on)
 {
     m_session.options().setRepairAtLogin(on);
-    const std::string problem = m_login.setRepairAtLogin(on);
+    LoginEntryWritten(Control::mnuRepairAtLogin, on, m_login.setRepairAtLogin(on));
+}
+
+void WindowLogic::LoginEntryWritten(Control item, bool on, const std::string& problem)
+{
     if (problem.empty())
         return;
-    m_view.setControlChecked(Control::mnuRepairAtLogin, !on);
+    // The item shows what is on disk.
+    m_view.setControlChecked(item, !on);
     m_view.addLogLine("=> The login entry could not be changed: " + problem);
 }
 

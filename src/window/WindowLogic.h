@@ -123,6 +123,7 @@ private:
     void ReportProxySet(const std::string& proxyText);
     void ShowError(const std::string& text);
     void ShowNavigateError();
+    void LoginEntryWritten(Control item, bool on, const std::string& problem);
     TrayPicture trayPicture() const;
     std::string trayTip() const;
 

@@ -7,9 +7,10 @@
 
 namespace veltrane::window {
 
-WindowSession::WindowSession(std::string applicationName, SharedProxyList& list, ListFileKeeper& keeper)
+WindowSession::WindowSession(std::string applicationName, SharedProxyList& list, ListFileKeeper& keeper,
+                             CheckResultsStore& results)
     : m_applicationName(std::move(applicationName)), m_options(SettingsFile::For(m_applicationName)),
-      m_list(list), m_keeper(keeper)
+      m_list(list), m_keeper(keeper), m_results(results)
 {}
 
 bool WindowSession::takeBackupRead()

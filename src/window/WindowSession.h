@@ -9,22 +9,26 @@
 
 namespace veltrane::window {
 
+class CheckResultsStore;
 class ListFileKeeper;
 class SharedProxyList;
 class WindowLogic;
 
 // What every main window of the process shares: the one proxy list, where it is kept, the system
-// proxy's state, the options, and the things that happen once per process however many windows
-// open. The front-end makes one and keeps it for the whole run.
+// proxy's state, the check results, the options, and the things that happen once per process however many
+// windows open. The front-end makes one and keeps it for the whole run.
 class WindowSession final
 {
 public:
-    WindowSession(std::string applicationName, SharedProxyList& list, ListFileKeeper& keeper);
+    WindowSession(std::string applicationName, SharedProxyList& list, ListFileKeeper& keeper,
+                  CheckResultsStore& results);
 
     const std::string& applicationName() const { return m_applicationName; }
     const WindowOptions& options() const { return m_options; }
     SharedProxyList& list() const { return m_list; }
     ListFileKeeper& keeper() const { return m_keeper; }
+    // The last check of every entry.
+    CheckResultsStore& results() const { return m_results; }
     ProxyStatus& proxyStatus() { return m_proxyStatus; }
     const ProxyStatus& proxyStatus() const { return m_proxyStatus; }
 
@@ -59,6 +63,7 @@ private:
     WindowOptions m_options;
     SharedProxyList& m_list;
     ListFileKeeper& m_keeper;
+    CheckResultsStore& m_results;
     ProxyStatus m_proxyStatus;
     bool m_backupRead = false;
     bool m_storeNoticeGiven = false;

@@ -9,14 +9,19 @@ namespace veltrane::window {
 // What a front-end shows for one main window. Every text is UTF-8 and final: the front-end puts it
 // on screen as it is, adding nothing and dropping nothing. Calls come on the window's thread only.
 //
-// How a front-end drives the logic (see also WindowLogic.h):
-//   1. Make one WindowSession for the process (the list, the proxy state, the check results).
+// How a front-end drives the logic (see also WindowLogic.h and HealthCommands.h):
+//   1. For the process: a SharedProxyList, a ListFileKeeper (reads the list file at the first load,
+//      saves it at every shutdown), a CheckResultsStore (on a WindowLoop of the process) and one
+//      WindowSession over them; a SystemProxySwitch.
 //   2. For each main window: implement WindowView (this file), PaneBrowser twice (the visible pane
-//      WebBrowser1 and the hidden `wb`), and make a WindowLogic with them, the session, the
-//      SystemProxySwitch and the WindowLoop.
-//   3. Hand every user action to the WindowLogic member of the same name (Command1_Click, ...), every
-//      browser event to its WebBrowser1_* member, and call FormLoad() before the window is first
-//      shown and FormUnload() once on every way out.
+//      WebBrowser1 and the hidden `wb`), a WindowLoop of the window's thread and LoginItems; make a
+//      WindowLogic with them (Timer1 is made through the loop), then a HealthCommands over the same
+//      session, view, logic and loop, and hand it to WindowLogic::setHealth.
+//   3. Hand every user action to the member of the same name (WindowLogic::Command1_Click(selected
+//      row), RemoveSelected(selected flags), mnuMinimized_Click(new check state), ...;
+//      HealthCommands::CheckAll, UseFastest, ...), every browser event to WindowLogic's WebBrowser1_*
+//      member, and call FormLoad() before the window is first shown and FormUnload() once on every
+//      way out. The list view shows SharedProxyList, told of changes by its listeners.
 //   4. Show what the logic calls here; nothing else decides a text, an order or a state.
 class WindowView
 {
@@ -55,7 +60,8 @@ public:
     virtual void showMessage(const std::string& text, const std::string& title, MessageIcon icon) = 0;
     // A Yes/No question with the question icon; true for Yes.
     virtual bool askYesNo(const std::string& text, const std::string& title) = 0;
-    // The open-file dialog: title, filter ("Name (*.txt)|*.txt"), first folder. Empty when refused.
+    // The open-file dialog: title, filter ("Name (*.txt)|*.txt"), first folder (empty: the program's
+    // own folder). Empty when refused.
     virtual std::string chooseOpenFile(const std::string& title, const std::string& filter,
                                        const std::string& initialFolder) = 0;
 

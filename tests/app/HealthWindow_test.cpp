@@ -3,11 +3,11 @@
 #include "FakeProxyFleet.h"
 #include "MainWindowFixture.h"
 #include "app/CheckResults.h"
-#include "app/ProxyHealth.h"
 #include "app/ProxyListView.h"
 #include "app/ProxyTableModel.h"
 #include "browser/WebBrowser.h"
 #include "desktop/modSystray.h"
+#include "window/HealthCommands.h"
 #include "window/WindowOptions.h"
 
 #include <QElapsedTimer>

@@ -7,10 +7,10 @@
 #include "app/ProxyListModel.h"
 #include "app/StatusBar.h"
 #include "app/frmMain.h"
+#include "app/modProxy.h"
 #include "browser/WebAddresses.h"
 #include "controls/vbButton/vbButton.h"
 #include "desktop/MessageBox.h"
-#include "proxy/system/modProxy.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -6,9 +6,9 @@
 #include "app/ProxyListView.h"
 #include "app/StatusBar.h"
 #include "app/frmMain.h"
+#include "app/modProxy.h"
 #include "desktop/ProgramResources.h"
 #include "desktop/modSystray.h"
-#include "proxy/system/modProxy.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "app/modProxy.h"
 #include "browser/EngineProxyStore.h"
 #include "proxy/system/MemoryProxyStore.h"
 #include "proxy/system/ProxyStoreSet.h"
 #include "proxy/system/RefusingProxyStore.h"
-#include "proxy/system/modProxy.h"
 
 namespace TestStores {
 

@@ -1,5 +1,5 @@
+#include "app/modProxy.h"
 #include "browser/EngineProxyStore.h"
-#include "proxy/system/modProxy.h"
 
 #include <QApplication>
 

@@ -181,3 +181,45 @@ TEST(NoWorkingEntry, SaysACheckWouldTellOnlyWhenSomeEntryIsUnknownOrStale)
 }
 
 } // namespace
+
+#include "window/SingleInstance.h"
+
+namespace {
+
+TEST(SingleInstanceRule, ASecondStartOnTheSameListIsRefusedAndAnUnusableLockEndsWithStatusOne)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "veltrane-single-instance-test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path lockFile = veltrane::InstanceLock::For(folder / "proxy_backup.txt");
+    {
+        veltrane::InstanceLock first(lockFile);
+        const auto result = first.tryLock();
+        ASSERT_EQ(result, veltrane::InstanceLock::Result::Taken);
+        EXPECT_FALSE(SingleInstanceRule(result, first));
+
+        veltrane::InstanceLock second(lockFile);
+        const std::optional<StartRefusal> refused = SingleInstanceRule(second.tryLock(), second);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->text, "You're already running an instance of this app. ");
+        EXPECT_EQ(refused->title, "Multiple instances");
+        EXPECT_EQ(refused->exitCode, 0);
+
+        // A folder where the lock file belongs.
+        const std::filesystem::path blocked = veltrane::InstanceLock::For(folder / "other.txt");
+        std::filesystem::create_directories(blocked);
+        veltrane::InstanceLock third(blocked);
+        const std::optional<StartRefusal> unusable = SingleInstanceRule(third.tryLock(), third);
+        ASSERT_TRUE(unusable);
+        EXPECT_EQ(unusable->exitCode, 1);
+        EXPECT_EQ(unusable->title, "Veltrane");
+        EXPECT_NE(unusable->text.find("could not be used: "), std::string::npos) << unusable->text;
+        EXPECT_TRUE(unusable->alsoOnStandardError);
+    }
+    // Once the locks are gone: Windows removes no file that is open.
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include "window/WindowLoop.h"
 #include "window/WindowView.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -182,8 +183,12 @@ struct Proxy final : SystemProxySwitch
     bool HasDesktopStore() const override { return desktop; }
 };
 
+struct Loop;
+
 struct Timer final : WindowTimer
 {
+    ~Timer() override;
+    Loop* loop = nullptr;
     std::function<void()> tick;
     int ms = 0;
     bool active = false;
@@ -201,14 +206,17 @@ struct Timer final : WindowTimer
 struct Loop final : WindowLoop
 {
     std::deque<std::function<void()>> posted;
-    std::map<std::string, Timer*> timers;
+    std::map<std::string, Timer*> timers; // the last one made of each name
+    std::vector<Timer*> live;
     std::int64_t clock = 1'700'000'000;
     void post(std::function<void()> work) override { posted.push_back(std::move(work)); }
     std::unique_ptr<WindowTimer> makeTimer(const std::string& name, std::function<void()> onTimeout) override
     {
         auto timer = std::make_unique<Timer>();
+        timer->loop = this;
         timer->tick = std::move(onTimeout);
         timers[name] = timer.get();
+        live.push_back(timer.get());
         return timer;
     }
     std::int64_t now() const override { return clock; }
@@ -220,7 +228,29 @@ struct Loop final : WindowLoop
             work();
         }
     }
+    // One turn of an event loop: the posted work, then every active timer once.
+    void turn()
+    {
+        runPosted();
+        const std::vector<Timer*> now = live;
+        for (Timer* timer : now) {
+            if (std::find(live.begin(), live.end(), timer) != live.end() && timer->active)
+                timer->tick();
+        }
+        runPosted();
+    }
 };
+
+inline Timer::~Timer()
+{
+    if (!loop)
+        return;
+    std::erase(loop->live, this);
+    for (auto& [name, timer] : loop->timers) {
+        if (timer == this)
+            timer = nullptr;
+    }
+}
 
 struct Keeper final : ListFileKeeper
 {

@@ -3,6 +3,7 @@
 // commands, the load and shutdown steps, the pane's reactions. No toolkit, no display.
 #include "WindowFakes.h"
 
+#include "window/CheckResultsStore.h"
 #include "window/SharedProxyList.h"
 #include "window/WindowLogic.h"
 #include "window/WindowSession.h"
@@ -50,7 +51,10 @@ protected:
 
     SharedProxyList list;
     fakes::Keeper keeper;
-    WindowSession session{App, list, keeper};
+    fakes::Loop sessionLoop;
+    CheckResultsStore results{std::filesystem::temp_directory_path() / "veltrane-logic-test-results.tsv",
+                              sessionLoop};
+    WindowSession session{App, list, keeper, results};
     fakes::Proxy proxy;
     fakes::Login login;
     std::unique_ptr<Window> window;

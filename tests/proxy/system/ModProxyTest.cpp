@@ -1,4 +1,4 @@
-#include "proxy/system/modProxy.h"
+#include "app/modProxy.h"
 
 #include <string>
 #include <vector>

@@ -1,26 +1,25 @@
-#include "app/CheckRun.h"
+#include "window/CheckBatches.h"
 
-#include <QTimer>
+#include "window/WindowLoop.h"
 
-CheckRun::CheckRun(veltrane::CheckOptions options, std::vector<std::string> entries, QObject* parent)
-    : QObject(parent)
-    , m_checker(std::move(options))
-    , m_entries(std::move(entries))
-    , m_batches(new QTimer(this))
+namespace veltrane::window {
+
+CheckBatches::CheckBatches(veltrane::CheckOptions options, std::vector<std::string> entries, WindowLoop& loop)
+    : m_checker(std::move(options)), m_entries(std::move(entries)), m_loop(loop),
+      m_batches(loop.makeTimer("CheckBatches", [this] { deliver(); }))
 {
     m_progress.total = m_entries.size();
-    m_batches->setInterval(100);
-    connect(m_batches, &QTimer::timeout, this, &CheckRun::deliver);
 }
 
-CheckRun::~CheckRun()
+CheckBatches::~CheckBatches()
 {
+    *m_alive = false;
     m_checker.cancel();
     if (m_thread.joinable())
         m_thread.join();
 }
 
-void CheckRun::start()
+void CheckBatches::start()
 {
     veltrane::CheckObserver observer;
     observer.result = [this](std::size_t, const veltrane::CheckResult& result) {
@@ -31,23 +30,28 @@ void CheckRun::start()
         const std::lock_guard lock(m_mutex);
         m_pendingProgress = progress;
     };
-    m_batches->start();
-    m_thread = std::thread([this, observer] {
+    m_batches->start(100);
+    m_thread = std::thread([this, observer, alive = m_alive] {
         bool cancelled = true;
         try {
             cancelled = m_checker.run(m_entries, observer).cancelled;
         } catch (const std::exception&) {
             // Options the checker refuses end the run with nothing checked.
         }
-        // Queued: runs on the window's thread, and not at all once this object is gone.
-        QMetaObject::invokeMethod(
-            this, [this, cancelled] { threadEnded(cancelled); }, Qt::QueuedConnection);
+        // On the window's thread, and not at all once this object is gone.
+        m_loop.post([this, alive, cancelled] {
+            if (*alive)
+                threadEnded(cancelled);
+        });
     });
 }
 
-void CheckRun::cancel() { m_checker.cancel(); }
+void CheckBatches::cancel()
+{
+    m_checker.cancel();
+}
 
-void CheckRun::finishNow()
+void CheckBatches::finishNow()
 {
     if (m_thread.joinable())
         m_thread.join();
@@ -56,7 +60,7 @@ void CheckRun::finishNow()
     takePending();
 }
 
-bool CheckRun::takePending()
+bool CheckBatches::takePending()
 {
     const std::lock_guard lock(m_mutex);
     if (m_pending.empty() && m_pendingProgress.done == m_progress.done)
@@ -69,20 +73,20 @@ bool CheckRun::takePending()
     return true;
 }
 
-std::vector<veltrane::CheckResult> CheckRun::takeResults()
+std::vector<veltrane::CheckResult> CheckBatches::takeResults()
 {
     std::vector<veltrane::CheckResult> taken;
     taken.swap(m_delivered);
     return taken;
 }
 
-void CheckRun::deliver()
+void CheckBatches::deliver()
 {
-    if (takePending())
-        emit advanced();
+    if (takePending() && advanced)
+        advanced();
 }
 
-void CheckRun::threadEnded(bool cancelled)
+void CheckBatches::threadEnded(bool cancelled)
 {
     if (m_ended)
         return;
@@ -90,5 +94,8 @@ void CheckRun::threadEnded(bool cancelled)
     m_ended = true;
     m_batches->stop();
     deliver();
-    emit finished(cancelled);
+    if (finished)
+        finished(cancelled);
 }
+
+} // namespace veltrane::window

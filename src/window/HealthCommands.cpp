@@ -1,45 +1,59 @@
-#include "app/ProxyHealth.h"
+#include "window/HealthCommands.h"
 
-#include "app/AppContext.h"
-#include "app/CheckResults.h"
-#include "app/CheckRun.h"
-#include "app/ProxyListModel.h"
+#include "window/CheckBatches.h"
+#include "window/CheckResultsStore.h"
+#include "window/SharedProxyList.h"
 #include "window/WindowLogic.h"
+#include "window/WindowLoop.h"
+#include "window/WindowSession.h"
 #include "window/WindowView.h"
 #include "window/WorkingPickTexts.h"
 
 #include <algorithm>
 
+namespace veltrane::window {
 namespace {
 
 // A pick waits for one re-check at a time: it should answer within seconds, not the full time a
 // check of the list may allow.
 constexpr std::chrono::milliseconds LongestRecheck{5000};
 
-using veltrane::window::BalloonIcon;
-using veltrane::window::Panel;
-
 } // namespace
 
-ProxyHealth::ProxyHealth(AppContext* context, veltrane::window::WindowView& view,
-                         veltrane::window::WindowLogic& logic, QObject* parent)
-    : QObject(parent), m_context(context), m_view(view), m_logic(logic), m_results(context->checkResults()),
+HealthCommands::HealthCommands(WindowSession& session, WindowView& view, WindowLogic& logic, WindowLoop& loop)
+    : m_session(session), m_view(view), m_logic(logic), m_loop(loop), m_results(session.results()),
       m_generator(std::random_device{}())
 {
-    if (!m_results->loadProblem().isEmpty())
-        m_view.addLogLine("=> Check results set aside: " + m_results->loadProblem().toStdString());
-    connect(m_results, &CheckResults::saveFailed, this, [this](const QString& problem) {
-        m_view.addLogLine("=> Check results could not be saved: " + problem.toStdString());
+    if (!m_results.loadProblem().empty())
+        m_view.addLogLine("=> Check results set aside: " + m_results.loadProblem());
+    m_saveListener = m_results.saveFailed.add([this](const std::string& problem) {
+        m_view.addLogLine("=> Check results could not be saved: " + problem);
     });
-    connect(m_results, &CheckResults::changed, this, &ProxyHealth::followResults);
+    m_resultsListener = m_results.changed.add([this](const std::vector<std::string>&) { followResults(); });
 }
 
-ProxyHealth::~ProxyHealth()
+HealthCommands::~HealthCommands()
 {
     Shutdown();
+    m_results.changed.remove(m_resultsListener);
+    m_results.saveFailed.remove(m_saveListener);
 }
 
-void ProxyHealth::Shutdown()
+void HealthCommands::dropLater(std::unique_ptr<CheckBatches> run)
+{
+    std::shared_ptr<CheckBatches> dropped(std::move(run));
+    m_loop.post([dropped] {});
+}
+
+void HealthCommands::ShowCheckState(bool checking)
+{
+    m_view.setControlEnabled(Control::mnuCheckAll, !checking);
+    m_view.setControlEnabled(Control::mnuCheckSelected, !checking);
+    m_view.setControlEnabled(Control::mnuCheckFailed, !checking);
+    m_view.setControlEnabled(Control::mnuStopCheck, checking);
+}
+
+void HealthCommands::Shutdown()
 {
     m_recheck.reset();
     m_pick = {};
@@ -50,18 +64,16 @@ void ProxyHealth::Shutdown()
     m_check->finishNow();
     std::vector<veltrane::CheckResult> found = m_check->takeResults();
     m_check.reset();
-    if (m_results) {
-        m_results->record(found);
-        m_results->save();
-    }
-    emit checkingChanged(false);
+    m_results.record(found);
+    m_results.save();
+    ShowCheckState(false);
 }
 
 // ---- Checking the list ----
 
-void ProxyHealth::CheckAll()
+void HealthCommands::CheckAll()
 {
-    const veltrane::ProxyList& list = m_context->proxyList()->list();
+    const veltrane::ProxyList& list = m_session.list().list();
     std::vector<std::string> entries;
     entries.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -69,9 +81,9 @@ void ProxyHealth::CheckAll()
     startCheck(std::move(entries));
 }
 
-void ProxyHealth::CheckSelected(const std::vector<bool>& listFlags)
+void HealthCommands::CheckSelected(const std::vector<bool>& listFlags)
 {
-    const veltrane::ProxyList& list = m_context->proxyList()->list();
+    const veltrane::ProxyList& list = m_session.list().list();
     std::vector<std::string> entries;
     for (std::size_t i = 0; i < listFlags.size() && i < list.size(); ++i) {
         if (listFlags[i])
@@ -80,10 +92,10 @@ void ProxyHealth::CheckSelected(const std::vector<bool>& listFlags)
     startCheck(std::move(entries));
 }
 
-void ProxyHealth::CheckFailedAgain()
+void HealthCommands::CheckFailedAgain()
 {
-    const veltrane::ProxyList& list = m_context->proxyList()->list();
-    const CheckResults* results = m_results;
+    const veltrane::ProxyList& list = m_session.list().list();
+    const CheckResultsStore* results = &m_results;
     std::vector<std::string> entries;
     for (std::size_t i = 0; i < list.size(); ++i) {
         std::string entry = list.proxyText(i);
@@ -94,18 +106,18 @@ void ProxyHealth::CheckFailedAgain()
     startCheck(std::move(entries));
 }
 
-void ProxyHealth::StopChecking()
+void HealthCommands::StopChecking()
 {
     if (m_check)
         m_check->cancel();
 }
 
-bool ProxyHealth::isChecking() const
+bool HealthCommands::isChecking() const
 {
     return m_check != nullptr;
 }
 
-void ProxyHealth::startCheck(std::vector<std::string> entries)
+void HealthCommands::startCheck(std::vector<std::string> entries)
 {
     if (m_check)
         return;
@@ -116,30 +128,34 @@ void ProxyHealth::startCheck(std::vector<std::string> entries)
     }
     m_view.addLogLine("=> Checking " + std::to_string(entries.size()) + " proxies..");
     m_panel.started(entries);
-    m_check = std::make_unique<CheckRun>(m_context->session().options().checkOptions(), std::move(entries));
-    connect(m_check.get(), &CheckRun::advanced, this, &ProxyHealth::takeResults);
-    connect(m_check.get(), &CheckRun::finished, this, &ProxyHealth::checkEnded);
+    m_check = std::make_unique<CheckBatches>(m_session.options().checkOptions(), std::move(entries), m_loop);
+    m_check->advanced = [this] {
+        takeResults();
+    };
+    m_check->finished = [this](bool cancelled) {
+        checkEnded(cancelled);
+    };
     m_check->start();
     showProgress();
-    emit checkingChanged(true);
+    ShowCheckState(true);
 }
 
-std::vector<veltrane::CheckResult> ProxyHealth::stamped(std::vector<veltrane::CheckResult> results) const
+std::vector<veltrane::CheckResult> HealthCommands::stamped(std::vector<veltrane::CheckResult> results) const
 {
     // Freshness and "Checked" are measured on one clock: the results' own.
-    const std::int64_t now = m_results->now();
+    const std::int64_t now = m_results.now();
     for (veltrane::CheckResult& result : results)
         result.checkedAt = now;
     return results;
 }
 
-void ProxyHealth::takeResults()
+void HealthCommands::takeResults()
 {
-    m_results->record(stamped(m_check->takeResults()));
+    m_results.record(stamped(m_check->takeResults()));
     showProgress();
 }
 
-void ProxyHealth::showProgress()
+void HealthCommands::showProgress()
 {
     if (!m_check)
         return;
@@ -147,20 +163,20 @@ void ProxyHealth::showProgress()
     m_view.setPanelText(Panel::Check, m_panel.during(p.done, p.total, p.working));
 }
 
-void ProxyHealth::followResults()
+void HealthCommands::followResults()
 {
-    const CheckResults* results = m_results;
+    const CheckResultsStore* results = &m_results;
     const std::optional<std::string> text =
         m_panel.afterResults([results](const std::string& entry) { return results->find(entry); });
     if (text)
         m_view.setPanelText(Panel::Check, *text);
 }
 
-void ProxyHealth::checkEnded(bool cancelled)
+void HealthCommands::checkEnded(bool cancelled)
 {
     takeResults();
     const veltrane::CheckProgress p = m_check->progress();
-    m_results->saveLater();
+    m_results.saveLater();
     m_panel.ended(p.done, p.total);
     if (cancelled)
         m_view.addLogLine("=> Check stopped: " + std::to_string(p.working) + " of " + std::to_string(p.done) +
@@ -168,25 +184,25 @@ void ProxyHealth::checkEnded(bool cancelled)
     else
         m_view.addLogLine("=> Check done: " + std::to_string(p.working) + " of " + std::to_string(p.total) +
                           " working");
-    // This runs inside the run's own signal: it goes once the signal has returned.
-    m_check.release()->deleteLater();
-    emit checkingChanged(false);
+    // This runs inside the run's own report: it goes once that has returned.
+    dropLater(std::move(m_check));
+    ShowCheckState(false);
 }
 
 // ---- Picks ----
 
-std::vector<std::size_t> ProxyHealth::workingPositions() const
+std::vector<std::size_t> HealthCommands::workingPositions() const
 {
-    const veltrane::ProxyList& list = m_context->proxyList()->list();
-    const CheckResults* results = m_results;
+    const veltrane::ProxyList& list = m_session.list().list();
+    const CheckResultsStore* results = &m_results;
     return veltrane::WorkingPositions(
         list.size(), [&](std::size_t i) { return results->find(list.proxyText(i)); },
         veltrane::WorkingPickRules{}, results->now());
 }
 
-std::vector<std::string> ProxyHealth::entriesAt(const std::vector<std::size_t>& positions) const
+std::vector<std::string> HealthCommands::entriesAt(const std::vector<std::size_t>& positions) const
 {
-    const veltrane::ProxyList& list = m_context->proxyList()->list();
+    const veltrane::ProxyList& list = m_session.list().list();
     std::vector<std::string> entries;
     entries.reserve(positions.size());
     for (const std::size_t position : positions)
@@ -194,12 +210,12 @@ std::vector<std::string> ProxyHealth::entriesAt(const std::vector<std::size_t>& 
     return veltrane::UniqueEntries(std::move(entries));
 }
 
-bool ProxyHealth::PickRandomWorking()
+bool HealthCommands::PickRandomWorking()
 {
-    if (!m_context->session().options().randomWorkingOnly())
+    if (!m_session.options().randomWorkingOnly())
         return false;
-    const veltrane::ProxyList& list = m_context->proxyList()->list();
-    const CheckResults* results = m_results;
+    const veltrane::ProxyList& list = m_session.list().list();
+    const CheckResultsStore* results = &m_results;
     bool anyChecked = false;
     for (std::size_t i = 0; i < list.size() && !anyChecked; ++i)
         anyChecked = results->find(list.proxyText(i)) != nullptr;
@@ -217,10 +233,10 @@ bool ProxyHealth::PickRandomWorking()
     return true;
 }
 
-void ProxyHealth::UseFastest()
+void HealthCommands::UseFastest()
 {
-    const veltrane::ProxyList& list = m_context->proxyList()->list();
-    const CheckResults* results = m_results;
+    const veltrane::ProxyList& list = m_session.list().list();
+    const CheckResultsStore* results = &m_results;
     const std::vector<std::size_t> order = veltrane::FastestTryOrder(
         workingPositions(), [&](std::size_t i) { return results->find(list.proxyText(i)); });
     const auto none = [this] {
@@ -233,30 +249,30 @@ void ProxyHealth::UseFastest()
     tryInOrder(entriesAt(order), none);
 }
 
-void ProxyHealth::tellNoneKnownToWork()
+void HealthCommands::tellNoneKnownToWork()
 {
-    const veltrane::ProxyList& list = m_context->proxyList()->list();
-    const CheckResults* results = m_results;
-    const bool allChecked = veltrane::window::EveryEntryFreshlyChecked(
+    const veltrane::ProxyList& list = m_session.list().list();
+    const CheckResultsStore* results = &m_results;
+    const bool allChecked = EveryEntryFreshlyChecked(
         list.size(), [&](std::size_t i) { return results->find(list.proxyText(i)); },
         veltrane::WorkingPickRules{}, results->now());
-    m_view.showBalloon(BalloonIcon::Error, "Error", veltrane::window::NoWorkingEntryText(allChecked));
+    m_view.showBalloon(BalloonIcon::Error, "Error", NoWorkingEntryText(allChecked));
 }
 
-bool ProxyHealth::isPicking() const
+bool HealthCommands::isPicking() const
 {
     return m_recheck != nullptr;
 }
 
-void ProxyHealth::tryInOrder(std::vector<std::string> candidates, std::function<void()> whenNone,
-                             std::function<void()> whenSwitched)
+void HealthCommands::tryInOrder(std::vector<std::string> candidates, std::function<void()> whenNone,
+                                std::function<void()> whenSwitched)
 {
     m_recheck.reset(); // a newer pick replaces one still waiting
     m_pick = Pick{std::move(candidates), 0, std::move(whenNone), std::move(whenSwitched)};
     tryNext();
 }
 
-void ProxyHealth::tryNext()
+void HealthCommands::tryNext()
 {
     if (m_pick.next >= m_pick.candidates.size()) {
         const std::function<void()> whenNone = std::move(m_pick.whenNone);
@@ -265,23 +281,25 @@ void ProxyHealth::tryNext()
             whenNone();
         return;
     }
-    veltrane::CheckOptions options = m_context->session().options().checkOptions();
+    veltrane::CheckOptions options = m_session.options().checkOptions();
     options.timeout = std::min(options.timeout, LongestRecheck);
-    m_recheck =
-        std::make_unique<CheckRun>(options, std::vector<std::string>{m_pick.candidates[m_pick.next++]});
-    connect(m_recheck.get(), &CheckRun::finished, this, &ProxyHealth::recheckEnded);
+    m_recheck = std::make_unique<CheckBatches>(
+        options, std::vector<std::string>{m_pick.candidates[m_pick.next++]}, m_loop);
+    m_recheck->finished = [this](bool) {
+        recheckEnded();
+    };
     m_recheck->start();
 }
 
-void ProxyHealth::recheckEnded()
+void HealthCommands::recheckEnded()
 {
     const std::vector<veltrane::CheckResult> results = stamped(m_recheck->takeResults());
     const std::string entry = m_pick.candidates[m_pick.next - 1];
-    m_recheck.release()->deleteLater();
-    m_results->record(results);
+    dropLater(std::move(m_recheck));
+    m_results.record(results);
     const bool works = !results.empty() && results.front().working();
     if (!works) {
-        m_cooldowns.cool(entry, m_results->now());
+        m_cooldowns.cool(entry, m_results.now());
         m_view.addLogLine("=> Proxy failed its check: " + entry);
         tryNext();
         return;
@@ -292,7 +310,7 @@ void ProxyHealth::recheckEnded()
         whenSwitched();
 }
 
-std::vector<std::string> ProxyHealth::otherWorkingEntries(const std::string& current, std::int64_t now)
+std::vector<std::string> HealthCommands::otherWorkingEntries(const std::string& current, std::int64_t now)
 {
     std::vector<std::string> entries = entriesAt(veltrane::RandomTryOrder(workingPositions(), m_generator));
     std::erase_if(entries, [&](const std::string& entry) {
@@ -303,13 +321,13 @@ std::vector<std::string> ProxyHealth::otherWorkingEntries(const std::string& cur
 
 // ---- Rotation ----
 
-void ProxyHealth::RotationTick()
+void HealthCommands::RotationTick()
 {
-    const veltrane::window::ProxyStatus& state = m_context->proxyStatus();
+    const ProxyStatus& state = m_session.proxyStatus();
     if (m_rotationPaused || !state.inUse() || isPicking())
         return;
     const std::string current = state.proxyText();
-    const std::int64_t now = m_results->now();
+    const std::int64_t now = m_results.now();
     std::vector<std::string> candidates = otherWorkingEntries(current, now);
     // The proxy in use is the last resort: kept when it still works and no other does.
     candidates.push_back(current);
@@ -325,17 +343,17 @@ void ProxyHealth::RotationTick()
 
 // ---- Failover ----
 
-bool ProxyHealth::Failover(const std::function<void()>& reload, const std::function<void()>& fallback)
+bool HealthCommands::Failover(const std::function<void()>& reload, const std::function<void()>& fallback)
 {
-    const veltrane::window::ProxyStatus& state = m_context->proxyStatus();
-    if (!m_context->session().options().failoverOnError() || !state.inUse())
+    const ProxyStatus& state = m_session.proxyStatus();
+    if (!m_session.options().failoverOnError() || !state.inUse())
         return false;
     if (m_failoversInARow >= 3) {
         m_failoversInARow = 0;
         return false;
     }
     const std::string current = state.proxyText();
-    const std::int64_t now = m_results->now();
+    const std::int64_t now = m_results.now();
     m_cooldowns.cool(current, now);
     std::vector<std::string> candidates = otherWorkingEntries(current, now);
     if (candidates.empty())
@@ -345,3 +363,5 @@ bool ProxyHealth::Failover(const std::function<void()>& reload, const std::funct
     tryInOrder(std::move(candidates), fallback, reload);
     return true;
 }
+
+} // namespace veltrane::window

@@ -2,40 +2,41 @@
 
 #include "check/ProxyChecker.h"
 
-#include <QObject>
-
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-class QTimer;
+namespace veltrane::window {
+
+class WindowLoop;
+class WindowTimer;
 
 // One check of entries on a thread of its own, reported to the window's thread in batches (every
 // 100 ms and at the end), so that a check of a huge list never floods the window with events.
-// Deleting it cancels the check and waits for its thread: no socket outlives it.
-class CheckRun final : public QObject
+// Destroying it cancels the check and waits for its thread: no socket outlives it.
+class CheckBatches final
 {
-    Q_OBJECT
-
 public:
-    CheckRun(veltrane::CheckOptions options, std::vector<std::string> entries, QObject* parent = nullptr);
-    ~CheckRun() override;
+    CheckBatches(veltrane::CheckOptions options, std::vector<std::string> entries, WindowLoop& loop);
+    ~CheckBatches();
+
+    // Called on the window's thread: new results or progress are there to take; the run ended (after
+    // the last `advanced`, the thread has ended).
+    std::function<void()> advanced;
+    std::function<void(bool cancelled)> finished;
 
     void start();
     void cancel();
     // Waits for the run's thread (after cancel(), at once) and makes every result it reported
-    // available to takeResults(); finished() is not emitted then.
+    // available to takeResults(); `finished` is not called then.
     void finishNow();
-    bool isRunning() const { return m_thread.joinable() && !m_ended; }
     const veltrane::CheckProgress& progress() const { return m_progress; }
 
     // The results reported since the last call.
     std::vector<veltrane::CheckResult> takeResults();
-
-signals:
-    void advanced();              // new results or progress are there to take
-    void finished(bool cancelled); // after the last advanced(); the thread has ended
 
 private:
     void deliver();
@@ -45,9 +46,11 @@ private:
 
     veltrane::ProxyChecker m_checker;
     std::vector<std::string> m_entries;
+    WindowLoop& m_loop;
+    std::unique_ptr<WindowTimer> m_batches;
     std::thread m_thread;
-    QTimer* m_batches;
     bool m_ended = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     std::mutex m_mutex; // guards the two below, filled on the check's thread
     std::vector<veltrane::CheckResult> m_pending;
@@ -56,3 +59,5 @@ private:
     veltrane::CheckProgress m_progress; // on the window's thread
     std::vector<veltrane::CheckResult> m_delivered;
 };
+
+} // namespace veltrane::window

@@ -4,35 +4,31 @@
 #include "window/CheckPanel.h"
 #include "window/WindowHealth.h"
 
-#include <QObject>
-#include <QPointer>
-#include <QString>
-
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-class AppContext;
-class CheckResults;
-class CheckRun;
 namespace veltrane::window {
+
+class CheckBatches;
+class CheckResultsStore;
 class WindowLogic;
-class WindowView;
-} // namespace veltrane::window
+class WindowLoop;
+class WindowSession;
+class WindowView; // namespace veltrane::window
 
 // What one main window does with the health check: the check commands and their progress panel,
 // picks among working entries (each re-checked just before it is used), rotation and failover.
-class ProxyHealth final : public QObject, public veltrane::window::WindowHealth
+class HealthCommands final : public WindowHealth
 {
-    Q_OBJECT
-
 public:
     // The window's view shows what it does; its logic switches to a picked entry.
-    ProxyHealth(AppContext* context, veltrane::window::WindowView& view, veltrane::window::WindowLogic& logic,
-                QObject* parent = nullptr);
-    ~ProxyHealth() override;
+    HealthCommands(WindowSession& session, WindowView& view, WindowLogic& logic, WindowLoop& loop);
+    ~HealthCommands() override;
+    HealthCommands(const HealthCommands&) = delete;
+    HealthCommands& operator=(const HealthCommands&) = delete;
 
     // The window is closing: a check is stopped with what it found kept and saved, and a pick still
     // waiting for its re-check is dropped, so that nothing switches the proxy after the shutdown.
@@ -70,10 +66,9 @@ public:
 
     std::mt19937_64& generator() { return m_generator; }
 
-signals:
-    void checkingChanged(bool checking);
-
 private:
+    // The check items follow whether a check runs.
+    void ShowCheckState(bool checking);
     void startCheck(std::vector<std::string> entries);
     void takeResults();
     std::vector<veltrane::CheckResult> stamped(std::vector<veltrane::CheckResult> results) const;
@@ -91,13 +86,19 @@ private:
     void tryNext();
     void recheckEnded();
 
-    AppContext* m_context;
-    veltrane::window::WindowView& m_view;
-    veltrane::window::WindowLogic& m_logic;
-    QPointer<CheckResults> m_results;
-    veltrane::window::CheckPanel m_panel;
+    // Deletes a finished run once the call that reported its end has returned.
+    void dropLater(std::unique_ptr<CheckBatches> run);
 
-    std::unique_ptr<CheckRun> m_check;
+    WindowSession& m_session;
+    WindowView& m_view;
+    WindowLogic& m_logic;
+    WindowLoop& m_loop;
+    CheckResultsStore& m_results;
+    CheckPanel m_panel;
+    std::size_t m_resultsListener = 0;
+    std::size_t m_saveListener = 0;
+
+    std::unique_ptr<CheckBatches> m_check;
 
     struct Pick
     {
@@ -107,10 +108,12 @@ private:
         std::function<void()> whenSwitched;
     };
     Pick m_pick;
-    std::unique_ptr<CheckRun> m_recheck;
+    std::unique_ptr<CheckBatches> m_recheck;
 
     veltrane::CooldownList m_cooldowns;
     bool m_rotationPaused = false;
     int m_failoversInARow = 0;
     std::mt19937_64 m_generator;
 };
+
+} // namespace veltrane::window
