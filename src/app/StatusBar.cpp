@@ -1,5 +1,6 @@
 #include "app/StatusBar.h"
 
+#include "forms/FormPlaces.h"
 #include "forms/Twips.h"
 
 #include <QLabel>
@@ -14,7 +15,6 @@ StatusBar::StatusBar(QWidget* parent, Clock clock)
       m_clock(new QTimer(this))
 {
     setObjectName(QStringLiteral("StatusBar"));
-    const int widthsInTwips[] = {3000, 1200, 1440, 1440};
     for (int i = 0; i < 4; ++i) {
         auto* panel = new QLabel(this);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
@@ -22,7 +22,7 @@ StatusBar::StatusBar(QWidget* parent, Clock clock)
         panel->setFrameShadow(QFrame::Sunken);
         // The proxy and the count widen their panels rather than lose their end; the name and the
         // time keep theirs.
-        const int width = TwipsToPixels(widthsInTwips[i], logicalDpiX());
+        const int width = TwipsToPixels(StatusPanelWidths[i], logicalDpiX());
         if (i < 2)
             panel->setMinimumWidth(width);
         else

@@ -4,6 +4,7 @@
 #include "desktop/MessageBox.h"
 #include "desktop/modCenter.h"
 #include "forms/FormLayout.h"
+#include "forms/FormPlaces.h"
 #include "proxy/IsValidProxy.h"
 
 #include <QEvent>
@@ -32,12 +33,13 @@ frmAddProxy::frmAddProxy(ProxyListModel* list, QWidget* parent)
     m_cmdAddProxy->setObjectName(QStringLiteral("cmdAddProxy"));
     m_cmdAddProxy->setAutoDefault(false);
 
-    PlaceInTwips(m_label1, 480, 400, 975, 255);
-    PlaceInTwips(m_txtIP, 1440, 360, 1935, 285);
-    PlaceInTwips(m_label2, 960, 780, 495, 255);
-    PlaceInTwips(m_txtPort, 1440, 720, 1095, 285);
-    PlaceInTwips(m_cmdAddProxy, 1440, 1260, 1095, 325);
-    setFixedSize(TwipsToPixels(3975, logicalDpiX()), TwipsToPixels(1815, logicalDpiY()));
+    PlaceFromTable(m_label1, frmAddProxyPlaces, "Label1");
+    PlaceFromTable(m_txtIP, frmAddProxyPlaces, "txtIP");
+    PlaceFromTable(m_label2, frmAddProxyPlaces, "Label2");
+    PlaceFromTable(m_txtPort, frmAddProxyPlaces, "txtPort");
+    PlaceFromTable(m_cmdAddProxy, frmAddProxyPlaces, "cmdAddProxy");
+    setFixedSize(TwipsToPixels(frmAddProxyWidth, logicalDpiX()),
+                 TwipsToPixels(frmAddProxyHeight, logicalDpiY()));
 
     modCenter::CentreOnPrimaryScreen(this);
 

@@ -22,6 +22,7 @@
 #include "desktop/modCenter.h"
 #include "desktop/modSystray.h"
 #include "forms/FormLayout.h"
+#include "forms/FormPlaces.h"
 #include "window/HealthCommands.h"
 #include "window/WindowLogic.h"
 
@@ -82,7 +83,7 @@ frmMain::frmMain(AppContext* context, QWidget* parent)
 
     // The normal size, grown only where the controls need it, centred on the whole screen; the
     // window is shown maximised.
-    resize(QSize(TwipsToPixels(15240, logicalDpiX()), TwipsToPixels(10290, logicalDpiY()))
+    resize(QSize(TwipsToPixels(frmMainWidth, logicalDpiX()), TwipsToPixels(frmMainHeight, logicalDpiY()))
                .expandedTo(minimumSizeHint()));
     modCenter::CentreOnPrimaryScreen(this);
 }
@@ -103,7 +104,7 @@ void frmMain::createControls()
     // Controls keep their places; the window is never made so small that the status bar covers them.
     // The toolbar runs a little past the window's right edge, as it always has.
     const QRect content = area->childrenRect();
-    area->setMinimumSize(TwipsToPixels(15240, logicalDpiX()), content.bottom() + 1);
+    area->setMinimumSize(TwipsToPixels(frmMainWidth, logicalDpiX()), content.bottom() + 1);
 
     m_statusBar = new StatusBar(this);
     setStatusBar(m_statusBar);
@@ -114,29 +115,29 @@ void frmMain::createControls()
 void frmMain::createBrowserPane(QWidget* area)
 {
     m_toolbar = new Toolbar(area);
-    PlaceInTwips(m_toolbar, 0, 0, 15255, 435);
+    PlaceFromTable(m_toolbar, frmMainPlaces, "JCToolbar1");
 
     m_frame1 = new QFrame(area);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     m_frame1->setFrameShape(QFrame::StyledPanel);
-    PlaceInTwips(m_frame1, 120, 480, 11535, 550);
+    PlaceFromTable(m_frame1, frmMainPlaces, "Frame1");
 
     m_label1 = new QLabel(QStringLiteral("Web Address "), m_frame1);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setFont(FormFont(QStringLiteral("Tahoma"), 8.25, true));
-    PlaceInTwips(m_label1, 120, 210, 1215, 255);
+    PlaceFromTable(m_label1, frmMainPlaces, "Label1");
 
     m_text1 = new QLineEdit(m_frame1);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setFont(FormFont(QStringLiteral("Tahoma"), 8.25, true));
-    PlaceInTwips(m_text1, 1320, 180, 8535, 285);
+    PlaceFromTable(m_text1, frmMainPlaces, "Text1");
 
     m_cmdGo = makeButton(QStringLiteral("cmdGo"), m_frame1);
-    PlaceInTwips(m_cmdGo, 9960, 120, 1455, 375);
+    PlaceFromTable(m_cmdGo, frmMainPlaces, "cmdGo");
 
     m_webBrowser1 = new WebBrowser(area);
     m_webBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    PlaceInTwips(m_webBrowser1, 120, 1080, 11535, 8775);
+    PlaceFromTable(m_webBrowser1, frmMainPlaces, "WebBrowser1");
     m_wb = new WebBrowser(area);
     m_wb->setObjectName(QStringLiteral("wb"));
     m_wb->setGeometry(0, 0, 1, 1);
@@ -149,7 +150,7 @@ void frmMain::createBrowserPane(QWidget* area)
     m_progressBar1->setRange(0, 100);
     m_progressBar1->setValue(0);
     m_progressBar1->setTextVisible(false);
-    PlaceInTwips(m_progressBar1, 120, 9960, 11535, 255);
+    PlaceFromTable(m_progressBar1, frmMainPlaces, "ProgressBar1");
 }
 
 void frmMain::createProxySide(QWidget* area)
@@ -157,14 +158,14 @@ void frmMain::createProxySide(QWidget* area)
     m_frame2 = new QGroupBox(QStringLiteral("Proxy"), area);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
     m_frame2->setFont(FormFont(QStringLiteral("Tahoma"), 8.25, true));
-    PlaceInTwips(m_frame2, 11760, 480, 3375, 735);
+    PlaceFromTable(m_frame2, frmMainPlaces, "Frame2");
 
     m_command1 = makeButton(QStringLiteral("Command1"), m_frame2);
-    PlaceInTwips(m_command1, 120, 240, 1455, 375);
+    PlaceFromTable(m_command1, frmMainPlaces, "Command1");
     m_command4 = makeButton(QStringLiteral("Command4"), m_frame2);
-    PlaceInTwips(m_command4, 1800, 240, 1455, 375);
+    PlaceFromTable(m_command4, frmMainPlaces, "Command4");
     m_command5 = makeButton(QStringLiteral("Command5"), area);
-    PlaceInTwips(m_command5, 11760, 1320, 3375, 375);
+    PlaceFromTable(m_command5, frmMainPlaces, "Command5");
     // Start, Stop and the random button wait for the browser's first completed page.
     m_command1->setEnabled(false);
     m_command4->setEnabled(false);
@@ -173,16 +174,16 @@ void frmMain::createProxySide(QWidget* area)
     m_lstView = new ProxyListView(area);
     m_table = new ProxyTableModel(m_list, m_context->checkResults(), this);
     m_lstView->setModel(m_table);
-    PlaceInTwips(m_lstView, 11760, 1800, 3375, 7455);
-    m_lstView->header()->resizeSection(0, TwipsToPixels(2340, logicalDpiX()));
-    m_lstView->header()->resizeSection(1, TwipsToPixels(960, logicalDpiX()));
+    PlaceFromTable(m_lstView, frmMainPlaces, "lstView");
+    m_lstView->header()->resizeSection(0, TwipsToPixels(lstViewColumnWidths[0], logicalDpiX()));
+    m_lstView->header()->resizeSection(1, TwipsToPixels(lstViewColumnWidths[1], logicalDpiX()));
 
     m_vbButton1 = makeButton(QStringLiteral("vbButton1"), area);
-    PlaceInTwips(m_vbButton1, 11760, 9360, 3375, 375);
+    PlaceFromTable(m_vbButton1, frmMainPlaces, "vbButton1");
     m_command2 = makeButton(QStringLiteral("Command2"), area);
-    PlaceInTwips(m_command2, 11760, 9840, 1575, 375);
+    PlaceFromTable(m_command2, frmMainPlaces, "Command2");
     m_command3 = makeButton(QStringLiteral("Command3"), area);
-    PlaceInTwips(m_command3, 13560, 9840, 1575, 375);
+    PlaceFromTable(m_command3, frmMainPlaces, "Command3");
 }
 
 void frmMain::createMenus()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/FormPlaces.h"
 #include "forms/Twips.h"
 
 #include <QFont>
@@ -13,6 +14,14 @@ inline void PlaceInTwips(QWidget* widget, int left, int top, int width, int heig
     const double dpiY = widget->logicalDpiY();
     widget->setGeometry(TwipsToPixels(left, dpiX), TwipsToPixels(top, dpiY), TwipsToPixels(width, dpiX),
                         TwipsToPixels(height, dpiY));
+}
+
+// Places a child where the form's table puts the control of that name.
+inline void PlaceFromTable(QWidget* widget, std::span<const ControlPlace> places, std::string_view name)
+{
+    const ControlPlace* place = FindPlace(places, name);
+    Q_ASSERT(place != nullptr);
+    PlaceInTwips(widget, place->left, place->top, place->width, place->height);
 }
 
 // The forms' fonts. Tahoma comes from the system or from Wine's font folder (Debian's fonts-wine,

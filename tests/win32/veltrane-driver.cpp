@@ -3,6 +3,8 @@
 // read and exits 0, or says what went wrong and exits 1.
 //
 //   wait-window MS           the main window appears; prints its title
+//   wait-class CLASS MS      a top-level window of that class is shown
+//   wait-count N MS          the list shows N rows
 //   panel N                  the text of status bar panel N
 //   count                    the number of rows of the list
 //   log                      the activity log's lines
@@ -16,6 +18,11 @@
 //   tray-exists              the notification area holds the window's icon
 //   tray-exit                the tray menu opened by a right click on the icon, then its "Exit"
 //   wait-gone MS             the main window is gone
+//   visible                  "shown" or "hidden": whether the main window is on screen
+//   rect                     the main window's place on the screen: WIDTHxHEIGHT+LEFT+TOP
+//   minimise                 the window's minimise box
+//   tray-left                a left button press on the tray icon
+//   end-session              the session ends (WM_QUERYENDSESSION, then WM_ENDSESSION)
 //   browser                  the pane's browser control is placed, and follows a resize of the window
 //   columns                  the list's column headers, one a line
 //   cell ROW COL             the text the list shows in row ROW, column COL (both from 0)
@@ -402,6 +409,26 @@ int RunCommand(const std::vector<std::string>& args)
         if (main == nullptr || !WaitFor([main] { return IsWindowVisible(main) ? main : nullptr; }, 10000))
             Fail("no main window was shown");
         std::printf("%s\n", TextOf(main).c_str());
+    } else if (command == "wait-class") {
+        const std::wstring type = Wide(args.at(1));
+        if (!WaitFor(
+                [&type] {
+                    HWND window = FindWindowW(type.c_str(), nullptr);
+                    return window != nullptr && IsWindowVisible(window) ? window : nullptr;
+                },
+                static_cast<DWORD>(Number(args.at(2).c_str()))))
+            Fail("no window of that class was shown");
+    } else if (command == "wait-count") {
+        const int rows = Number(args.at(1).c_str());
+        if (!WaitFor(
+                [rows] {
+                    HWND main = MainWindow();
+                    HWND list = main != nullptr ? GetDlgItem(main, IDC_lstView) : nullptr;
+                    return list != nullptr && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == rows ? list
+                                                                                                 : nullptr;
+                },
+                static_cast<DWORD>(Number(args.at(2).c_str()))))
+            Fail("the list does not show that many rows");
     } else if (command == "panel") {
         std::printf("%s\n", PanelText(Number(args.at(1).c_str())).c_str());
     } else if (command == "count") {
@@ -482,6 +509,24 @@ int RunCommand(const std::vector<std::string>& args)
         if (!WaitFor([] { return MainWindow() == nullptr ? Done : nullptr; },
                      static_cast<DWORD>(Number(args.at(1).c_str()))))
             Fail("the main window is still there");
+    } else if (command == "visible") {
+        HWND main = MainWindow();
+        std::printf("%s\n", main != nullptr && IsWindowVisible(main) ? "shown" : "hidden");
+    } else if (command == "rect") {
+        RECT r{};
+        GetWindowRect(MainWindow(), &r);
+        std::printf("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
+    } else if (command == "minimise") {
+        PostMessageW(MainWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    } else if (command == "tray-left") {
+        PostMessageW(MainWindow(), TrayCallback, TrayIconId, MAKELPARAM(WM_LBUTTONDOWN, TrayIconId));
+    } else if (command == "end-session") {
+        HWND main = MainWindow();
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000, &answer);
+        if (answer == FALSE)
+            Fail("the window refused the end of the session");
+        SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 20000, nullptr);
     } else if (command == "browser") {
         HWND host = Control(IDC_WebBrowser1);
         HWND control = GetWindow(host, GW_CHILD);

@@ -22,6 +22,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 cp -a "$VELTRANE_WINEPREFIX" "$work/prefix" || { echo "the Wine prefix could not be copied" >&2; exit 1; }
 export VELTRANE_WINEPREFIX="$work/prefix"
 
@@ -37,6 +38,14 @@ export VELTRANE_DISPLAY=":$display"
 
 drive() { "$wine" "$driver" "$@" | tr -d '\r'; }
 held() { "$wine" "$probe" | tr -d '\r'; }
+# Waits up to $2 tenths of a second for process $1 to end (a zombie has ended).
+wait_end() {
+    for _ in $(seq "$2"); do
+        [[ -e /proc/$1 && $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) != Z ]] || return 0
+        sleep 0.1
+    done
+    return 1
+}
 wait_for() { # a condition on WinINet, tried for up to 20 s
     local want=$1 state
     for _ in $(seq 40); do
@@ -70,7 +79,7 @@ wait_for 'flags=1' >/dev/null || fail "WinINet is not off after start: $(held)"
 second=$!
 refusal=$(drive message-box "Multiple instances" 20000) || fail "no refusal of a second start"
 [[ $refusal == "You're already running an instance of this app. " ]] || fail "second start said: $refusal"
-timeout 20 tail --pid="$second" -f /dev/null || fail "the refused second start did not end"
+wait_end "$second" 200 || fail "the refused second start did not end"
 
 # A double click on a row: WinINet holds that proxy in plain decimal form, panel 1 says so.
 drive dblclick-row 1
@@ -108,13 +117,21 @@ drive click "$(id IDC_cmdGo)"
 sleep 1
 drive log | grep -qx "=> Browsing about:blank" || fail "GO did not browse: $(drive log)"
 
+# Minimised, the window hides in the notification area; the icon's left button brings it back.
+drive minimise
+sleep 1
+[[ $(drive visible) == hidden ]] || fail "the minimised window is still shown"
+drive tray-left
+sleep 1
+[[ $(drive visible) == shown ]] || fail "the tray icon did not bring the window back"
+
 # The tray icon, and Exit from its menu: the program ends with the proxy off and the list saved.
 drive dblclick-row 2
 wait_for 'server=10.5.6.7:8080' >/dev/null || fail "the added entry did not switch: $(held)"
 [[ $(drive tray-exists) == present ]] || fail "no tray icon"
 drive tray-exit || fail "tray menu"
 drive wait-gone 30000 || fail "Exit did not end the program"
-timeout 30 tail --pid="$veltrane" -f /dev/null || fail "the process did not end"
+wait_end "$veltrane" 300 || fail "the process did not end"
 wait "$veltrane"
 status=$?
 veltrane=
@@ -122,6 +139,19 @@ veltrane=
 grep -qx 'flags=1' <<<"$(held)" || fail "the proxy was left on at exit: $(held)"
 [[ $(tr -d '\r' <"$work/proxy_backup.txt") == $'10.1.2.3:80\n010.001.002.004:00081\n10.5.6.7:8080' ]] ||
     fail "the list was not saved: $(cat -A "$work/proxy_backup.txt")"
+
+# The end of the session runs the shutdown too: the proxy off, the list saved.
+start
+drive wait-window 30000 >/dev/null || fail "the window did not appear again"
+drive dblclick-row 0
+wait_for 'server=10.1.2.3:80' >/dev/null || fail "switch before the end of the session: $(held)"
+[[ $(drive add-proxy 10.8.8.8 81) == closed ]] || fail "add before the end of the session"
+drive end-session || fail "end of session"
+grep -qx 'flags=1' <<<"$(held)" || fail "the end of the session left the proxy on: $(held)"
+tr -d '\r' <"$work/proxy_backup.txt" | grep -qx '10.8.8.8:81' || fail "the end of the session did not save the list"
+kill "$veltrane" 2>/dev/null
+wait "$veltrane" 2>/dev/null
+veltrane=
 
 if ((failures)); then
     echo "Veltrane.exe under Wine: $failures failure(s)" >&2
