@@ -194,6 +194,59 @@ const CheckResult* ProxyTable::resultAt(std::size_t viewRow) const
     return row < m_results.size() ? m_results[row] : nullptr;
 }
 
+std::string ProxyTable::ResultText(const CheckResult& r, int column, std::int64_t now)
+{
+    switch (column) {
+    case StatusColumn:
+        return StatusText(r);
+    case SpeedColumn:
+        return CarriesPages(r) && r.ttfbMs ? veltrane::MillisecondsText(*r.ttfbMs) : std::string();
+    case HttpsColumn:
+        return r.working() ? "yes" : r.outcome == CheckOutcome::HttpsRefused ? "no" : "";
+    case AnonymityColumn:
+        return CarriesPages(r) ? AnonymityText(r.anonymity) : std::string();
+    case CheckedColumn:
+        return RelativeTime(r.checkedAt, now);
+    default:
+        return {};
+    }
+}
+
+std::string ProxyTable::ResultTip(const CheckResult& r, int column)
+{
+    if (column == CheckedColumn)
+        return ExactTime(r.checkedAt);
+    if (column == StatusColumn && !r.working())
+        return r.detail;
+    return {};
+}
+
+std::vector<std::size_t> ProxyTable::SortedRows(const veltrane::ProxyList& list,
+                                                const std::vector<const CheckResult*>& resultOf, int column,
+                                                bool descending)
+{
+    const std::size_t count = list.size();
+    std::vector<SortKey> keys(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (column == AddressColumn)
+            keys[i] = {false, AddressKey(list.address(i))};
+        else if (column == PortColumn)
+            keys[i] = {false, NumberKey(list.port(i))};
+        else
+            keys[i] = ResultKey(column, i < resultOf.size() ? resultOf[i] : nullptr);
+    }
+    std::vector<std::size_t> rows(count);
+    std::iota(rows.begin(), rows.end(), std::size_t{0});
+    std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
+        const SortKey& ka = keys[a];
+        const SortKey& kb = keys[b];
+        if (ka.unchecked != kb.unchecked)
+            return kb.unchecked;
+        return descending ? kb.value < ka.value : ka.value < kb.value;
+    });
+    return rows;
+}
+
 std::string ProxyTable::text(std::size_t viewRow, int column) const
 {
     if (viewRow >= rowCount())
@@ -203,34 +256,13 @@ std::string ProxyTable::text(std::size_t viewRow, int column) const
     if (column == PortColumn)
         return std::string(m_list.list().port(sourceRow(viewRow)));
     const CheckResult* r = resultAt(viewRow);
-    if (!r)
-        return {};
-    switch (column) {
-    case StatusColumn:
-        return StatusText(*r);
-    case SpeedColumn:
-        return CarriesPages(*r) && r->ttfbMs ? veltrane::MillisecondsText(*r->ttfbMs) : std::string();
-    case HttpsColumn:
-        return r->working() ? "yes" : r->outcome == CheckOutcome::HttpsRefused ? "no" : "";
-    case AnonymityColumn:
-        return CarriesPages(*r) ? AnonymityText(r->anonymity) : std::string();
-    case CheckedColumn:
-        return RelativeTime(r->checkedAt, m_now());
-    default:
-        return {};
-    }
+    return r ? ResultText(*r, column, m_now()) : std::string();
 }
 
 std::string ProxyTable::tip(std::size_t viewRow, int column) const
 {
     const CheckResult* r = viewRow < rowCount() ? resultAt(viewRow) : nullptr;
-    if (!r)
-        return {};
-    if (column == CheckedColumn)
-        return ExactTime(r->checkedAt);
-    if (column == StatusColumn && !r->working())
-        return r->detail;
-    return {};
+    return r ? ResultTip(*r, column) : std::string();
 }
 
 void ProxyTable::headerClicked(int column)
@@ -245,27 +277,7 @@ void ProxyTable::headerClicked(int column)
 
 std::vector<std::size_t> ProxyTable::sortedRows() const
 {
-    const std::size_t count = m_list.count();
-    const veltrane::ProxyList& list = m_list.list();
-    std::vector<SortKey> keys(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (m_sortColumn == AddressColumn)
-            keys[i] = {false, AddressKey(list.address(i))};
-        else if (m_sortColumn == PortColumn)
-            keys[i] = {false, NumberKey(list.port(i))};
-        else
-            keys[i] = ResultKey(m_sortColumn, i < m_results.size() ? m_results[i] : nullptr);
-    }
-    std::vector<std::size_t> rows(count);
-    std::iota(rows.begin(), rows.end(), std::size_t{0});
-    std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
-        const SortKey& ka = keys[a];
-        const SortKey& kb = keys[b];
-        if (ka.unchecked != kb.unchecked)
-            return kb.unchecked;
-        return m_descending ? kb.value < ka.value : ka.value < kb.value;
-    });
-    return rows;
+    return SortedRows(m_list.list(), m_results, m_sortColumn, m_descending);
 }
 
 void ProxyTable::setOrder(std::vector<std::size_t> toSource)

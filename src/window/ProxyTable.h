@@ -10,8 +10,9 @@
 #include <vector>
 
 namespace veltrane {
+class ProxyList;
 struct CheckResult;
-}
+} // namespace veltrane
 
 namespace veltrane::window {
 
@@ -45,6 +46,16 @@ public:
     static std::string HeaderText(int column);
     // The header's tooltip; empty for none.
     static std::string HeaderTip(int column);
+
+    // What a column shows of a result, and its tooltip (the exact time of a check, the reason of a
+    // failure); every front-end's table shows these.
+    static std::string ResultText(const veltrane::CheckResult& result, int column, std::int64_t now);
+    static std::string ResultTip(const veltrane::CheckResult& result, int column);
+    // The list's rows in the order of a sort by `column`; `resultOf` holds each row's result (null
+    // for never checked, which come last either way).
+    static std::vector<std::size_t> SortedRows(const veltrane::ProxyList& list,
+                                               const std::vector<const veltrane::CheckResult*>& resultOf,
+                                               int column, bool descending);
 
     std::size_t rowCount() const;
     std::string text(std::size_t viewRow, int column) const;

@@ -8,7 +8,8 @@ set -u -o pipefail
 program=$1 driver=$2 probe=$3 fleetTool=$4 wine=$5
 source "$(dirname "$0")/wine-window-env.sh"
 
-# Two fleets: ten mixed proxies (five working) on 127.10.*, one working one on 127.11.*.
+# Two fleets: ten mixed proxies (five working) on 127.12.*, one working one on 127.13.* (the other
+# tests' fleets use other addresses, so that they may run at the same time).
 start_fleet() { # name count network
     mkfifo "$work/$1.in"
     "$wine" "$fleetTool" serve "$2" "$work/$1.txt" "$work/$1.truth" 100 "$3" <"$work/$1.in" >"$work/$1.out" 2>&1 &
@@ -25,8 +26,8 @@ stop_fleet() { # name; the programs started since hold its input open too, so it
     eval "$1_pid="
 }
 cleanup_hooks+=("stop_fleet mixed" "stop_fleet single")
-start_fleet mixed 10 10
-start_fleet single 1 11
+start_fleet mixed 10 12
+start_fleet single 1 13
 working=$( (grep ' working$' "$work/mixed.truth"; grep ' working$' "$work/single.truth") | cut -d' ' -f1)
 [[ $(wc -l <<<"$working") == 6 ]] || fail "the fleets' truth: $working"
 single=$(cut -d' ' -f1 "$work/single.truth")
@@ -138,15 +139,19 @@ done
 step "Rotation every minute: Timer1 moves to another working entry"
 current=$(pick)
 drive command "$(id IDM_mnuRotate1)"
+sleep 0.5
+grep -qx 'RotateMinutes=1' <(tr -d '\r' <"$appdata/Veltrane/Veltrane.ini") ||
+    fail "the rotation's choice is not in the settings file"
 rotated=
-for _ in $(seq 90); do
+for _ in $(seq 120); do
     now=$(held | sed -n 's/^server=//p')
     if [[ -n $now && $now != "$current" ]]; then rotated=$now; break; fi
     sleep 1
 done
-[[ -n $rotated ]] || fail "no rotation within 90 s from $current"
+[[ -n $rotated ]] || fail "no rotation within 120 tries from $current: $(drive log | grep -c "Using proxy")"
 [[ -z $rotated ]] || grep -qxF "$rotated" <<<"$working" || fail "rotation landed on $rotated, which does not work"
 drive command "$(id IDM_mnuRotate0)"
+sleep 0.5
 grep -qx 'RotateMinutes=0' <(tr -d '\r' <"$appdata/Veltrane/Veltrane.ini") ||
     fail "rotation off is not in the settings file"
 

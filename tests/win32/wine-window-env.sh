@@ -20,6 +20,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 cp -a "$VELTRANE_WINEPREFIX" "$work/prefix" || { echo "the Wine prefix could not be copied" >&2; exit 1; }
 export VELTRANE_WINEPREFIX="$work/prefix"
 # The user's folders in the prefix.
@@ -39,6 +40,14 @@ export VELTRANE_DISPLAY=":$display"
 
 drive() { "$wine" "$driver" "$@" | tr -d '\r'; }
 held() { "$wine" "$probe" | tr -d '\r'; }
+# Waits up to $2 tenths of a second for process $1 to end (a zombie has ended).
+wait_end() {
+    for _ in $(seq "$2"); do
+        [[ -e /proc/$1 && $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) != Z ]] || return 0
+        sleep 0.1
+    done
+    return 1
+}
 wait_for() { # a condition on WinINet, tried for up to 20 s
     local want=$1 state
     for _ in $(seq 40); do
