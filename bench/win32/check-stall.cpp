@@ -1,8 +1,8 @@
 // How smooth Veltrane's Windows window stays while it checks a huge list: the real main window
 // (frmMain over the window logic, its virtual list view and status bar) with a list of ENTRIES
 // proxies on 127.61.y.z:8080, checked with "Check All Proxies", then sorted by Speed as a header click
-// does. A 10 ms timer on the window's thread measures its message loop: the largest gap between two
-// ticks is the longest the window stood still.
+// does (127.62.*, ... once the 65,025 addresses of 127.61.* are used). A 10 ms timer on the window's thread
+// measures its message loop: the largest gap between two ticks is the longest the window stood still.
 //
 //   check-stall [ENTRIES]     (default 100000)
 //
@@ -11,10 +11,11 @@
 // that changes nothing; the list, the settings and the results go to a folder of their own.
 #include "check/CheckResultsFile.h"
 #include "win32/ControlIds.h"
-#include "win32/ProgramFolderKeeper.h"
 #include "win32/Win32WindowLoop.h"
 #include "win32/frmMain.h"
 #include "window/CheckResultsStore.h"
+#include "window/ListFilePlan.h"
+#include "window/ListFileStore.h"
 #include "window/LoginItems.h"
 #include "window/SettingsFile.h"
 #include "window/SharedProxyList.h"
@@ -124,14 +125,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     {
         std::ofstream list(folder / "proxy_backup.txt", std::ios::binary);
         for (int i = 0; i < entries; ++i)
-            list << "127.61." << (i / 255 % 255 + 1) << '.' << (i % 255 + 1) << ":8080\r\n";
+            list << "127." << (61 + i / 65025) << '.' << (i / 255 % 255 + 1) << '.' << (i % 255 + 1)
+                 << ":8080\r\n";
     }
     const veltrane::window::SettingsFile settings = veltrane::window::SettingsFile::For(App);
     std::filesystem::remove(settings.path());
     settings.write("Check", "TimeoutSeconds", "2");
 
     veltrane::window::SharedProxyList list;
-    win32::ProgramFolderKeeper keeper(folder / "proxy_backup.txt", list);
+    veltrane::window::ListFileStore keeper(veltrane::window::ListFilePlan::locate(folder, folder, true),
+                                           list);
     win32::Win32WindowLoop loop;
     veltrane::window::CheckResultsStore results(folder / "check-results.tsv", loop);
     veltrane::window::WindowSession session(App, list, keeper, results);

@@ -33,162 +33,26 @@ bool belongsTo(const QWidget* widget, const QWidget* owner)
     return false;
 }
 
-QString whereItGoes(const QString& writePath)
-{
-    return writePath.isEmpty() ? QStringLiteral("nowhere: every place for it is taken by a file that cannot "
-                                                "be read")
-                               : writePath;
-}
-
 } // namespace
 
 AppContext::AppContext(QString applicationName, BackupFile backupFile, QObject* parent)
-    : QObject(parent), m_applicationName(std::move(applicationName)), m_backupFile(std::move(backupFile)),
-      m_list(new ProxyListModel(this)), m_addressHistory(new AddressHistory(this)),
+    : QObject(parent), m_applicationName(std::move(applicationName)), m_list(new ProxyListModel(this)),
+      m_addressHistory(new AddressHistory(this)),
       m_checkResults(new CheckResults(veltrane::CheckResultsFile::defaultPath(), this)),
-      m_session(m_applicationName.toStdString(), m_list->shared(), *this, m_checkResults->store())
+      m_files(backupFile.plan(), m_list->shared()),
+      m_session(m_applicationName.toStdString(), m_list->shared(), m_files, m_checkResults->store())
 {}
 
 AppContext::~AppContext() = default;
 
 void AppContext::keepLock(std::unique_ptr<veltrane::InstanceLock> lock)
 {
-    m_locks.push_back(std::move(lock));
-}
-
-std::string AppContext::lockFor(const QString& listFile)
-{
-    const std::filesystem::path lockFile = veltrane::InstanceLock::For(listFile.toStdU16String());
-    for (const auto& lock : m_locks) {
-        if (lock->path() == lockFile && lock->held())
-            return {};
-    }
-    auto lock = std::make_unique<veltrane::InstanceLock>(lockFile);
-    switch (lock->tryLock()) {
-    case veltrane::InstanceLock::Result::Taken:
-        // Kept to the end of the run: the list there is this run's from now on.
-        m_locks.push_back(std::move(lock));
-        return {};
-    case veltrane::InstanceLock::Result::HeldByAnother:
-        return "another Veltrane running keeps its proxy list there";
-    case veltrane::InstanceLock::Result::Unusable:
-        break;
-    }
-    return "its lock file " + veltrane::native::Display(lockFile) + " could not be used (" + lock->reason() +
-           ")";
-}
-
-AppContext::ReadReport AppContext::readListFile()
-{
-    ReadReport report;
-    const QString path = m_backupFile.readPath;
-    if (path.isEmpty())
-        return report;
-
-    std::vector<std::string> dropped;
-    const auto read = m_list->appendFile(path, modFunctions::CollectSetAsideLines(dropped, m_list->list()));
-    if (read.status == modFunctions::ReadStatus::Unreadable) {
-        // Whatever the file holds is still the user's: it is never overwritten.
-        m_backupFile.leaveAlone(path);
-        const QString reason = QString::fromStdString(read.error);
-        const QString target = whereItGoes(m_backupFile.writePath);
-        report.logLines.push_back(
-            QStringLiteral("=> The proxy list file %1 could not be read (%2); it is left as "
-                           "it is, and this run's list will be saved to %3..")
-                .arg(path, reason, target)
-                .toStdString());
-        report.notice =
-            QStringLiteral("The proxy list file %1 could not be read: %2.\r\n\r\nIt is left as it "
-                           "is. The proxy list of this run will be saved to %3.")
-                .arg(path, reason, target)
-                .toStdString();
-        return report;
-    }
-    if (read.status == modFunctions::ReadStatus::Read) {
-        const QString problem = dropped.empty() ? QString() : setAside(dropped, report.logLines);
-        if (problem.isEmpty()) {
-            m_filesOfThisList.append(path);
-        } else {
-            m_backupFile.leaveAlone(path);
-            report.logLines.push_back(
-                QStringLiteral("=> %1 lines of %2 could not be set aside (%3); the file is "
-                               "left as it is, and this run's list will be saved to %4..")
-                    .arg(QString::number(dropped.size()), path, problem, whereItGoes(m_backupFile.writePath))
-                    .toStdString());
-        }
-    }
-    return report;
-}
-
-QString AppContext::setAside(const std::vector<std::string>& lines, std::vector<std::string>& log)
-{
-    const QString file = m_backupFile.setAsidePath;
-    if (file.isEmpty())
-        return {}; // the file read is not the one saved: it keeps every line itself
-    const auto kept = modFunctions::AppendSetAsideLines(file.toStdU16String(), lines);
-    if (!kept.ok)
-        return QString::fromStdString(kept.error);
-    log.push_back(
-        QStringLiteral("=> %1 lines of the proxy list are not kept in the list; they are set aside in "
-                       "%2 (%3 of them new there)..")
-            .arg(QString::number(lines.size()), file, QString::number(kept.added))
-            .toStdString());
-    return {};
-}
-
-std::string AppContext::saveListFile()
-{
-    return saveList().toStdString();
+    m_files.keepLock(std::move(lock));
 }
 
 QString AppContext::saveList()
 {
-    // Ended before the list file was read (a signal while the window was being put on screen): the
-    // file still holds the whole list, and an empty list must not replace it.
-    if (!m_session.backupRead() && m_list->count() == 0)
-        return {};
-    const BackupFile& backup = m_backupFile;
-    modFunctions::WriteResult saved;
-    if (backup.writePath.isEmpty())
-        saved.error = "every place for it is taken by a file that cannot be read";
-    else
-        saved = saveTo(backup.writePath);
-    if (saved.ok)
-        return {};
-
-    // Nothing may be lost: keep the list in the user's own folder and say where it went.
-    QString message = QStringLiteral("The proxy list could not be saved to %1: %2.")
-                          .arg(whereItGoes(backup.writePath), QString::fromStdString(saved.error));
-    if (!backup.fallbackPath.isEmpty() && backup.fallbackPath != backup.writePath) {
-        const auto rescued = saveTo(backup.fallbackPath);
-        message += rescued.ok ? QStringLiteral("\r\n\r\nIt was saved to %1 instead.").arg(backup.fallbackPath)
-                              : QStringLiteral("\r\n\r\nSaving it to %1 failed too: %2.")
-                                    .arg(backup.fallbackPath, QString::fromStdString(rescued.error));
-    }
-    return message;
-}
-
-modFunctions::WriteResult AppContext::saveTo(const QString& path)
-{
-    // The folder may have gone while the program ran (or be the user's, never made yet).
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // Another Veltrane's list is never overwritten by this one's.
-    if (const std::string locked = lockFor(path); !locked.empty())
-        return {false, locked};
-    // A list file there that this run did not read (an older one) would be lost with its lines.
-    if (!m_filesOfThisList.contains(path) && !m_filesSetAside.contains(path)) {
-        const QString setAsideFile = QFileInfo(path).dir().filePath(BackupFile::setAsideName());
-        const auto kept =
-            modFunctions::SetAsideAllLines(path.toStdU16String(), setAsideFile.toStdU16String());
-        if (!kept.ok)
-            return {false,
-                    "the lines of the list file there could not be set aside first (" + kept.error + ")"};
-        m_filesSetAside.append(path);
-    }
-    const auto saved = modFunctions::WriteProxyFileAtomically(path.toStdU16String(), m_list->list());
-    if (saved.ok)
-        m_filesOfThisList.append(path);
-    return saved;
+    return QString::fromStdString(m_files.saveListFile());
 }
 
 void AppContext::registerWindow(frmMain* window)

@@ -2,7 +2,7 @@
 
 #include "app/BackupFile.h"
 #include "proxy/ProxyListFile.h"
-#include "window/ListFileKeeper.h"
+#include "window/ListFileStore.h"
 #include "window/WindowSession.h"
 
 #include <QList>
@@ -25,7 +25,7 @@ class frmMain;
 
 // What every main window of the process shares: the one proxy list, where it is kept between runs,
 // and the things that happen once per process however many windows open.
-class AppContext final : public QObject, private veltrane::window::ListFileKeeper
+class AppContext final : public QObject
 {
     Q_OBJECT
 
@@ -38,7 +38,7 @@ public:
     void keepLock(std::unique_ptr<veltrane::InstanceLock> lock);
 
     const QString& applicationName() const { return m_applicationName; }
-    const BackupFile& backupFile() const { return m_backupFile; }
+    BackupFile backupFile() const { return BackupFile::From(m_files.plan()); }
     ProxyListModel* proxyList() const { return m_list; }
     // What the windows' logic shares: the list, the system proxy as the program last set it (which
     // every window shows), the options.
@@ -85,27 +85,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Reads the backup file into the list. Lines the list will not write back as they stood are set
-    // aside first; where that fails, the file is left as it is and the list is saved elsewhere.
-    ReadReport readListFile() override;
-    std::string saveListFile() override;
-
     static void quitApplication();
-    QString setAside(const std::vector<std::string>& lines, std::vector<std::string>& log);
-    modFunctions::WriteResult saveTo(const QString& path);
-    std::string lockFor(const QString& listFile);
 
     QString m_applicationName;
-    BackupFile m_backupFile;
-    // The list files whose lines are in the list: the one read at start and those saved since.
-    QStringList m_filesOfThisList;
-    // Files whose earlier lines were already set aside: a failed write must not set them aside again.
-    QStringList m_filesSetAside;
     ProxyListModel* m_list;
     AddressHistory* m_addressHistory;
     bool m_ownsQuit = false;
-    std::vector<std::unique_ptr<veltrane::InstanceLock>> m_locks;
     QList<QPointer<frmMain>> m_windows;
     CheckResults* m_checkResults;
+    veltrane::window::ListFileStore m_files;
     veltrane::window::WindowSession m_session;
 };

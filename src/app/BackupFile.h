@@ -3,15 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// Where the proxy list is kept between runs, decided once at start.
-//
-// Start-up reads the file saved last of "proxy_backup.txt" beside the program, the same name in the
-// user's data folder and "proxy_backup-2.txt" there, and the list is saved back to that file. On a
-// first run, or when that file may not be written, it goes to "proxy_backup.txt" beside the program
-// when this user may write that folder, otherwise to the user's data folder (created when missing).
-// A file that exists but cannot be read is never overwritten: the list then goes to the next place.
-// Another list file at the place saved to was not read: its lines are set aside before it is
-// replaced (see AppContext).
+#include "window/ListFilePlan.h"
+
+// Where the proxy list is kept between runs (the window logic's ListFilePlan), in Qt's texts.
 struct BackupFile
 {
     QString readPath;      // the file start-up reads; empty when there is none yet
@@ -31,6 +25,6 @@ struct BackupFile
 
     static QString setAsideName();
 
-private:
-    void choosePlaces(const QStringList& untouchable);
+    static BackupFile From(const veltrane::window::ListFilePlan& plan);
+    veltrane::window::ListFilePlan plan() const;
 };

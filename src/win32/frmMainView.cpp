@@ -203,7 +203,12 @@ std::string frmMain::chooseOpenFile(const std::string& title, const std::string&
     std::vector<wchar_t> name(32768, L'\0');
     const std::wstring pairs = DialogFilter(filter);
     const std::wstring caption = Wide(title);
-    const std::wstring folder = Wide(initialFolder);
+    std::wstring folder = Wide(initialFolder);
+    if (folder.empty()) { // the program's own folder
+        std::wstring program(32768, L'\0');
+        program.resize(GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size())));
+        folder = program.substr(0, program.find_last_of(L'\\'));
+    }
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof(dialog);
     // Over the dialog that asked, when one did (the import dialog).
@@ -212,7 +217,7 @@ std::string frmMain::chooseOpenFile(const std::string& title, const std::string&
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());
-    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    dialog.lpstrInitialDir = folder.c_str();
     dialog.lpstrTitle = caption.c_str();
     dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
     if (!GetOpenFileNameW(&dialog))

@@ -4,15 +4,16 @@
 #include "win32/BrowserEmulation.h"
 #include "win32/LeftOnRecordSwitch.h"
 #include "win32/Program.h"
-#include "win32/ProgramFolderKeeper.h"
 #include "win32/RunKeyLoginItems.h"
-#include "win32/SingleInstance.h"
 #include "win32/Win32WindowLoop.h"
 #include "win32/WinInetSwitch.h"
 #include "win32/WinText.h"
 #include "win32/frmMain.h"
 #include "window/CheckResultsStore.h"
+#include "window/ListFilePlan.h"
+#include "window/ListFileStore.h"
 #include "window/SharedProxyList.h"
+#include "window/SingleInstance.h"
 #include "window/WindowSession.h"
 
 #include <filesystem>
@@ -28,6 +29,18 @@ std::filesystem::path ProgramFile()
     std::wstring path(32768, L'\0');
     path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
     return path;
+}
+
+// The list file the lock guards: the one this run saves to, which is the one it reads unless that
+// one cannot be read (and then must not be written either). A rule of the list's places: it belongs
+// with ListFilePlan, where the Qt entry routine can take it too.
+std::filesystem::path GuardedListFile(const veltrane::window::ListFilePlan& plan)
+{
+    if (!plan.writePath.empty())
+        return plan.writePath;
+    if (!plan.saveOrder.empty())
+        return plan.saveOrder.front();
+    return plan.readPath;
 }
 
 void StartControls()
@@ -48,25 +61,27 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 
     const std::filesystem::path program = ProgramFile();
     const std::string name = win32::Utf8(program.stem().wstring());
-    const std::filesystem::path listFile = program.parent_path() / "proxy_backup.txt";
-
-    win32::SingleInstance instance = win32::SingleInstance::Take(listFile);
-    if (!instance.lock) {
-        MessageBoxW(nullptr, win32::Wide(instance.message).c_str(), win32::Wide(instance.title).c_str(),
+    // Where the list lives is decided once, for the whole run; one Veltrane at a time uses it.
+    veltrane::window::ListFilePlan plan = veltrane::window::ListFilePlan::locate(program.parent_path(), name);
+    auto lock = std::make_unique<veltrane::InstanceLock>(veltrane::InstanceLock::For(GuardedListFile(plan)));
+    if (const auto refusal = veltrane::window::SingleInstanceRule(lock->tryLock(), *lock)) {
+        MessageBoxW(nullptr, win32::Wide(refusal->text).c_str(), win32::Wide(refusal->title).c_str(),
                     MB_OK | MB_ICONEXCLAMATION);
         OleUninitialize();
-        return instance.exitCode;
+        return refusal->exitCode;
     }
     win32::BrowserEmulation::EnsureNewestMode(program.filename().wstring());
 
     veltrane::window::SharedProxyList list;
-    win32::ProgramFolderKeeper keeper(listFile, list);
+    const std::filesystem::path lockFile = lock->path();
+    veltrane::window::ListFileStore keeper(std::move(plan), list);
+    keeper.keepLock(std::move(lock));
     win32::Win32WindowLoop loop;
     // Shared with `veltrane-proxy.exe check`, which merges into the same file under the same lock.
     veltrane::window::CheckResultsStore results(veltrane::CheckResultsFile::defaultPath(), loop);
     veltrane::window::WindowSession session(name, list, keeper, results);
     win32::WinInetSwitch winInet;
-    win32::LeftOnRecordSwitch proxy(winInet, veltrane::LeftOnRecord::DefaultPath(), instance.lock->path());
+    win32::LeftOnRecordSwitch proxy(winInet, veltrane::LeftOnRecord::DefaultPath(), lockFile);
     win32::RunKeyLoginItems login(program);
     login.keepRepair(session.options().repairAtLogin());
 

@@ -9,8 +9,7 @@ namespace veltrane::window {
 
 // Callbacks of several windows on one shared object. A listener may remove itself (or another) while
 // being called: each call goes over a copy of the set taken when the call began.
-template <typename... Args>
-class Listeners final
+template <typename... Args> class Listeners final
 {
 public:
     using Id = std::size_t;

@@ -10,9 +10,10 @@ namespace veltrane::window {
 // on screen as it is, adding nothing and dropping nothing. Calls come on the window's thread only.
 //
 // How a front-end drives the logic (see also WindowLogic.h and HealthCommands.h):
-//   1. For the process: a SharedProxyList, a ListFileKeeper (reads the list file at the first load,
-//      saves it at every shutdown), a CheckResultsStore (on a WindowLoop of the process) and one
-//      WindowSession over them; a SystemProxySwitch.
+//   1. For the process: take the list's lock (SingleInstanceRule says what a refused start shows),
+//      then a SharedProxyList, a ListFileStore over ListFilePlan::locate (it reads the list file at
+//      the first load and saves it at every shutdown; give it the lock), a CheckResultsStore (on a
+//      WindowLoop of the process) and one WindowSession over them; a SystemProxySwitch.
 //   2. For each main window: implement WindowView (this file), PaneBrowser twice (the visible pane
 //      WebBrowser1 and the hidden `wb`), a WindowLoop of the window's thread and LoginItems; make a
 //      WindowLogic with them (Timer1 is made through the loop), then a HealthCommands over the same

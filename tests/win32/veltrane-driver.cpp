@@ -9,12 +9,18 @@
 //   count                    the number of rows of the list
 //   log                      the activity log's lines
 //   dblclick-row N           a double click on row N (from 0) of the list
+//   click-row N              a click on row N of the list (which selects it)
 //   click ID                 a left click on the control ID of the main window
 //   command ID               the menu item ID chosen (WM_COMMAND, as the menu sends it)
 //   set-text ID TEXT         types TEXT into the edit control ID (replacing its text)
-//   add-proxy ADDRESS PORT   "Add New Proxy", the two boxes filled, "Ok"; prints the text of the
-//                            message box that answers, or "closed" when the dialog closed
+//   add-proxy ADDRESS PORT   "Add New Proxy", the two boxes filled, "Ok"; prints whether the dialog
+//                            was centred on the screen, then the title and text of the message box
+//                            that answers and whether it was centred, or "closed" when the dialog
+//                            closed: "centred|closed", "centred|Invalid|Invalid Proxy! |centred"
 //   message-box TITLE MS     a message box of that title appears; prints its text and closes it
+//   answer TITLE BUTTON MS   the same, closed with that button's id (6 Yes, 7 No)
+//   emulation                the document mode the user's FEATURE_BROWSER_EMULATION key gives
+//                            Veltrane.exe; "none" without a value
 //   tray-exists              the notification area holds the window's icon
 //   tray-exit                the tray menu opened by a right click on the icon, then its "Exit"
 //   wait-gone MS             the main window is gone
@@ -221,6 +227,16 @@ std::string MessageText(HWND box)
             text = TextOf(child);
     }
     return text;
+}
+
+// Whether a window sits in the middle of the primary screen (a pixel either way for the rounding).
+const char* Centring(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    const long dx = (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2 - r.left;
+    const long dy = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2 - r.top;
+    return dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1 ? "centred" : "off centre";
 }
 
 int Number(const char* text)
@@ -444,6 +460,9 @@ int RunCommand(const std::vector<std::string>& args)
     } else if (command == "dblclick-row") {
         HWND list = Control(IDC_lstView);
         Press(list, RowCentre(list, Number(args.at(1).c_str())), true);
+    } else if (command == "click-row") {
+        HWND list = Control(IDC_lstView);
+        Press(list, RowCentre(list, Number(args.at(1).c_str())), false);
     } else if (command == "click") {
         Click(Control(Number(args.at(1).c_str())));
     } else if (command == "command") {
@@ -456,6 +475,8 @@ int RunCommand(const std::vector<std::string>& args)
         HWND dialog = WaitFor([] { return FindDialog("Veltrane - Add Proxy"); }, 10000);
         if (dialog == nullptr)
             Fail("the add dialog did not open");
+        Sleep(200); // it is centred as it becomes active
+        const char* dialogCentring = Centring(dialog);
         SendMessageW(GetDlgItem(dialog, IDC_txtIP), WM_SETTEXT, 0,
                      reinterpret_cast<LPARAM>(Wide(args.at(1)).c_str()));
         SendMessageW(GetDlgItem(dialog, IDC_txtPort), WM_SETTEXT, 0,
@@ -471,9 +492,11 @@ int RunCommand(const std::vector<std::string>& args)
         if (answer == nullptr)
             Fail("the add dialog neither closed nor answered");
         if (answer == Done) {
-            std::printf("closed\n");
+            std::printf("%s|closed\n", dialogCentring);
         } else {
-            std::printf("%s|%s\n", TextOf(answer).c_str(), MessageText(answer).c_str());
+            Sleep(200);
+            std::printf("%s|%s|%s|%s\n", dialogCentring, TextOf(answer).c_str(), MessageText(answer).c_str(),
+                        Centring(answer));
             PostMessageW(answer, WM_COMMAND, IDOK, 0);
             WaitFor([answer] { return IsWindow(answer) ? nullptr : Done; }, 5000);
             PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); // the close box
@@ -486,6 +509,24 @@ int RunCommand(const std::vector<std::string>& args)
             Fail("no message box \"" + args.at(1) + "\"");
         std::printf("%s\n", MessageText(box).c_str());
         PostMessageW(box, WM_COMMAND, IDOK, 0);
+    } else if (command == "answer") {
+        HWND box = WaitFor([&args] { return FindDialog(args.at(1)); },
+                           static_cast<DWORD>(Number(args.at(3).c_str())));
+        if (box == nullptr)
+            Fail("no message box \"" + args.at(1) + "\"");
+        std::printf("%s\n", MessageText(box).c_str());
+        PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(Number(args.at(2).c_str())), 0);
+        WaitFor([box] { return IsWindow(box) ? nullptr : Done; }, 5000);
+    } else if (command == "emulation") {
+        DWORD mode = 0;
+        DWORD size = sizeof(mode);
+        if (RegGetValueW(
+                HKEY_CURRENT_USER,
+                L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION",
+                L"Veltrane.exe", RRF_RT_REG_DWORD, nullptr, &mode, &size) == ERROR_SUCCESS)
+            std::printf("%lu\n", static_cast<unsigned long>(mode));
+        else
+            std::printf("none\n");
     } else if (command == "tray-exists") {
         NOTIFYICONDATAW icon{};
         icon.cbSize = sizeof(icon);

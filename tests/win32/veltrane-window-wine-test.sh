@@ -20,6 +20,8 @@ title=$(drive wait-window 30000) || fail "the window did not appear"
 wait_for 'flags=1' >/dev/null || fail "WinINet is not off after start: $(held)"
 [[ $(drive count) == 2 ]] || fail "the list did not come from proxy_backup.txt: $(drive count) rows"
 [[ $(drive panel 2) == "Proxies: 2" ]] || fail "panel 2: $(drive panel 2)"
+# The browser control is told to render in its newest document mode.
+[[ $(drive emulation) == 11001 ]] || fail "FEATURE_BROWSER_EMULATION: $(drive emulation)"
 
 # A second start with the same list is refused and leaves the first one running.
 "$wine" "$work/Veltrane.exe" >/dev/null 2>&1 &
@@ -46,12 +48,26 @@ sleep 0.5
 
 # The add dialog: an invalid entry is refused, a valid one is added.
 answer=$(drive add-proxy 10.0.0.1 80) || fail "add dialog (invalid)"
-[[ $answer == "Invalid|Invalid Proxy! " ]] || fail "an invalid entry got: $answer"
+# Both the dialog and the message box are centred on the screen.
+[[ $answer == "centred|Invalid|Invalid Proxy! |centred" ]] || fail "an invalid entry got: $answer"
 [[ $(drive count) == 2 ]] || fail "an invalid entry changed the list"
 answer=$(drive add-proxy 10.5.6.7 8080) || fail "add dialog (valid)"
-[[ $answer == closed ]] || fail "a valid entry got: $answer"
+[[ $answer == "centred|closed" ]] || fail "a valid entry got: $answer"
 [[ $(drive count) == 3 ]] || fail "a valid entry was not added: $(drive count) rows"
 [[ $(drive panel 2) == "Proxies: 3" ]] || fail "panel 2 after add: $(drive panel 2)"
+
+# "Remove" takes the selected entry away; "Remove All" answered No keeps the list.
+[[ $(drive add-proxy 10.6.6.6 66) == *"|closed" ]] || fail "add before remove"
+drive click-row 3
+sleep 0.5
+drive click "$(id IDC_Command2)"
+sleep 1
+[[ $(drive count) == 3 ]] || fail "Remove left $(drive count) rows"
+drive log | grep -qx "=> Removing current proxy.." || fail "Remove wrote no log line"
+drive click "$(id IDC_Command3)"
+question=$(drive answer Confirmation 7 10000) || fail "Remove All asked nothing"
+[[ $question == "All proxies will be removed from the list. "* ]] || fail "Remove All asked: $question"
+[[ $(drive count) == 3 ]] || fail "Remove All answered No changed the list"
 
 # The browser control, as far as Wine goes: placed over the pane, following its size; GO navigates.
 browser=$(drive browser) || fail "the pane holds no browser control"
@@ -92,7 +108,7 @@ start
 drive wait-window 30000 >/dev/null || fail "the window did not appear again"
 drive dblclick-row 0
 wait_for 'server=10.1.2.3:80' >/dev/null || fail "switch before the end of the session: $(held)"
-[[ $(drive add-proxy 10.8.8.8 81) == closed ]] || fail "add before the end of the session"
+[[ $(drive add-proxy 10.8.8.8 81) == *"|closed" ]] || fail "add before the end of the session"
 drive end-session || fail "end of session"
 grep -qx 'flags=1' <<<"$(held)" || fail "the end of the session left the proxy on: $(held)"
 tr -d '\r' <"$work/proxy_backup.txt" | grep -qx '10.8.8.8:81' || fail "the end of the session did not save the list"
