@@ -46,23 +46,21 @@ repair=$(drive run-value "Veltrane Proxy Repair")
 [[ $repair == '"'*'\veltrane-proxy.exe" off --if-left-on' ]] || fail "the repair value at start: $repair"
 [[ $(drive run-value Veltrane) == missing ]] || fail "a start value before the option was chosen"
 drive command "$(id IDM_mnuStartAtLogin)"
-sleep 0.5
+run_value_set() { [[ $(drive run-value "$1") != missing ]]; }
+wait_until 10 run_value_set Veltrane
 startValue=$(drive run-value Veltrane)
 [[ $startValue == '"'*'\Veltrane.exe"' ]] || fail "the start value: $startValue"
 # Both name programs of the same folder.
 [[ ${startValue%\\Veltrane.exe\"} == "${repair%\\veltrane-proxy.exe\" off --if-left-on}" ]] ||
     fail "the two values name different folders: $startValue / $repair"
 drive command "$(id IDM_mnuStartAtLogin)"
-sleep 0.5
-[[ $(drive run-value Veltrane) == missing ]] || fail "the start value stayed after the option was cleared"
+wait_until 10 run_value_is Veltrane missing || fail "the start value stayed after the option was cleared"
 drive command "$(id IDM_mnuRepairAtLogin)"
-sleep 0.5
-[[ $(drive run-value "Veltrane Proxy Repair") == missing ]] || fail "the repair value stayed when cleared"
-tr -d '\r' <"$appdata/Veltrane/Veltrane.ini" | grep -qx 'RepairAtLogin=False' ||
+wait_until 10 run_value_is "Veltrane Proxy Repair" missing || fail "the repair value stayed when cleared"
+wait_until 10 grep -q 'RepairAtLogin=False' "$appdata/Veltrane/Veltrane.ini" ||
     fail "the option is not in the settings file: $(cat "$appdata/Veltrane/Veltrane.ini")"
 drive command "$(id IDM_mnuRepairAtLogin)"
-sleep 0.5
-[[ $(drive run-value "Veltrane Proxy Repair") == "$repair" ]] || fail "the repair value did not come back"
+wait_until 10 run_value_is "Veltrane Proxy Repair" "$repair" || fail "the repair value did not come back"
 
 step "Check All: the panel, the columns"
 [[ $(drive columns | tr '\n' '|') == "IP Address|Port|" ]] || fail "columns before any result: $(drive columns)"
@@ -139,8 +137,7 @@ done
 step "Rotation every minute: Timer1 moves to another working entry"
 current=$(pick)
 drive command "$(id IDM_mnuRotate1)"
-sleep 0.5
-grep -qx 'RotateMinutes=1' <(tr -d '\r' <"$appdata/Veltrane/Veltrane.ini") ||
+wait_until 10 grep -q 'RotateMinutes=1' "$appdata/Veltrane/Veltrane.ini" ||
     fail "the rotation's choice is not in the settings file"
 rotated=
 for _ in $(seq 120); do
@@ -151,8 +148,7 @@ done
 [[ -n $rotated ]] || fail "no rotation within 120 tries from $current: $(drive log | grep -c "Using proxy")"
 [[ -z $rotated ]] || grep -qxF "$rotated" <<<"$working" || fail "rotation landed on $rotated, which does not work"
 drive command "$(id IDM_mnuRotate0)"
-sleep 0.5
-grep -qx 'RotateMinutes=0' <(tr -d '\r' <"$appdata/Veltrane/Veltrane.ini") ||
+wait_until 10 grep -q 'RotateMinutes=0' "$appdata/Veltrane/Veltrane.ini" ||
     fail "rotation off is not in the settings file"
 
 step "The mixed fleet dies: the pick's re-check catches its entries, the pick lands on the live one"

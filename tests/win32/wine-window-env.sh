@@ -28,14 +28,13 @@ user_folder=$(find "$work/prefix/drive_c/users" -mindepth 1 -maxdepth 1 -type d 
 appdata="$user_folder/AppData/Roaming"
 localappdata="$user_folder/AppData/Local"
 
-# A display number no other server holds.
-for n in $(seq 150 199); do
-    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=$n; break; fi
-done
-[[ -n "$display" ]] || { echo "no free display number" >&2; exit 1; }
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of its own: the server picks a number no other server holds and says which, so that
+# tests started at the same moment never share one (a test ending takes its display down).
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$display ]] && break; sleep 0.1; done
+for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+display=$(tr -dc '0-9' <"$work/display")
+[[ -n "$display" ]] || { echo "the virtual display did not start" >&2; exit 1; }
 export VELTRANE_DISPLAY=":$display"
 
 drive() { "$wine" "$driver" "$@" | tr -d '\r'; }
@@ -71,12 +70,26 @@ wait_text() {
     return 1
 }
 
+# A command that must succeed within SECONDS (tried every half second): the window takes a posted
+# command in its own time.
+wait_until() {
+    local seconds=$1
+    shift
+    for _ in $(seq $((seconds * 2))); do
+        "$@" && return 0
+        sleep 0.5
+    done
+    return 1
+}
+run_value_is() { [[ $(drive run-value "$1") == "$2" ]]; }
 start() {
-    "$wine" "$work/Veltrane.exe" >/dev/null 2>&1 &
+    "$wine" "$work/Veltrane.exe" >>"$work/veltrane.log" 2>&1 &
     veltrane=$!
 }
 finish() {
     if ((failures)); then
+        # What the program said (a crash's report, say).
+        [[ -s "$work/veltrane.log" ]] && tail -n 40 "$work/veltrane.log" >&2
         echo "$1: $failures failure(s)" >&2
         exit 1
     fi
