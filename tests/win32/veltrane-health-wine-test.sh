@@ -105,13 +105,12 @@ sleep 0.5
 shown="$(drive cell 10 0):$(drive cell 10 1)"
 drive dblclick-row 10
 wait_for "server=$shown" >/dev/null || fail "the sorted row's entry was not used: $(held)"
-[[ -n $(find "$localappdata/Veltrane" -name proxy-left-on 2>/dev/null) ]] ||
-    fail "no left-on record while the proxy is on"
+left_on() { [[ -e "$localappdata/Veltrane/proxy-left-on" ]]; }
+no_left_on() { ! left_on; }
+wait_until 10 left_on || fail "no left-on record while the proxy is on"
 drive command "$(id IDM_mnuDisableProxy1)"
 wait_for 'flags=1' >/dev/null || fail "Turn Proxy Off: $(held)"
-sleep 0.5
-[[ -z $(find "$localappdata/Veltrane" -name proxy-left-on 2>/dev/null) ]] ||
-    fail "the left-on record stayed after the proxy was turned off"
+wait_until 10 no_left_on || fail "the left-on record stayed after the proxy was turned off"
 
 step "Random picks among working entries: each lands on one, WinINet read back"
 pick() { # a random pick from the proxy off; prints the server WinINet holds then
