@@ -34,5 +34,8 @@ if ! WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISP
     echo "The Wine prefix could not be prepared (wineboot failed or took over 5 minutes)." >&2
     exit 1
 fi
+# The wine server writes the new prefix's registry to disk when it ends: tests that copy the prefix
+# (the window's, which runs on a display and a wine server of its own) must find it there.
+WINEPREFIX="$prefix" timeout 60 "$wineserver" -w || true
 cd "$build"
 ctest --output-on-failure -j2 "$@"

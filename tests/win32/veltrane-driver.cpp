@@ -12,6 +12,8 @@
 //   click-row N              a click on row N of the list (which selects it)
 //   click ID                 a left click on the control ID of the main window
 //   command ID               the menu item ID chosen (WM_COMMAND, as the menu sends it)
+//   key ID VK                key VK pressed and released on the control ID, which has the focus
+//   close-dialog TITLE MS    a dialog of that title is open; its close box closes it
 //   set-text ID TEXT         types TEXT into the edit control ID (replacing its text)
 //   add-proxy ADDRESS PORT   "Add New Proxy", the two boxes filled, "Ok"; prints whether the dialog
 //                            was centred on the screen, then the title and text of the message box
@@ -467,6 +469,20 @@ int RunCommand(const std::vector<std::string>& args)
         Click(Control(Number(args.at(1).c_str())));
     } else if (command == "command") {
         PostMessageW(MainWindow(), WM_COMMAND, MAKEWPARAM(Number(args.at(1).c_str()), 0), 0);
+    } else if (command == "key") {
+        HWND control = Control(Number(args.at(1).c_str()));
+        const auto key = static_cast<WPARAM>(Number(args.at(2).c_str()));
+        PostMessageW(control, WM_SETFOCUS, 0, 0);
+        PostMessageW(control, WM_KEYDOWN, key, 1);
+        PostMessageW(control, WM_KEYUP, key, 0xC0000001);
+    } else if (command == "close-dialog") {
+        HWND dialog = WaitFor([&args] { return FindDialog(args.at(1)); },
+                              static_cast<DWORD>(Number(args.at(2).c_str())));
+        if (dialog == nullptr)
+            Fail("no dialog \"" + args.at(1) + "\"");
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        if (!WaitFor([dialog] { return IsWindow(dialog) ? nullptr : Done; }, 5000))
+            Fail("the dialog stayed open");
     } else if (command == "set-text") {
         SendMessageW(Control(Number(args.at(1).c_str())), WM_SETTEXT, 0,
                      reinterpret_cast<LPARAM>(Wide(args.at(2)).c_str()));

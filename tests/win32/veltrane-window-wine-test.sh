@@ -8,6 +8,12 @@ set -u -o pipefail
 program=$1 driver=$2 probe=$3 tool=$4 wine=$5
 source "$(dirname "$0")/wine-window-env.sh"
 
+if ! held >/dev/null 2>&1; then
+    echo "the copied Wine prefix has no WinINet settings: its registry was not on disk yet" \
+        "(scripts/test-windows.sh waits for the wine server before the tests)" >&2
+    exit 1
+fi
+
 cp "$program" "$work/Veltrane.exe"
 printf '10.1.2.3:80\r\n010.001.002.004:00081\r\n' >"$work/proxy_backup.txt"
 # A proxy some earlier run left on: start-up turns it off.
@@ -68,6 +74,14 @@ drive click "$(id IDC_Command3)"
 question=$(drive answer Confirmation 7 10000) || fail "Remove All asked nothing"
 [[ $question == "All proxies will be removed from the list. "* ]] || fail "Remove All asked: $question"
 [[ $(drive count) == 3 ]] || fail "Remove All answered No changed the list"
+
+# The button control takes the space bar as a click; the arrow keys move the focus and press nothing.
+drive key "$(id IDC_vbButton1)" 39
+sleep 1
+drive close-dialog "Veltrane - Add Proxy" 500 2>/dev/null && fail "an arrow key pressed the button"
+drive key "$(id IDC_vbButton1)" 32
+drive close-dialog "Veltrane - Add Proxy" 10000 || fail "the space bar did not press Add New Proxy"
+[[ $(drive count) == 3 ]] || fail "closing the add dialog changed the list"
 
 # The browser control, as far as Wine goes: placed over the pane, following its size; GO navigates.
 browser=$(drive browser) || fail "the pane holds no browser control"
