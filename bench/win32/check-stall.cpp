@@ -58,18 +58,25 @@ using Clock = std::chrono::steady_clock;
 // The gaps between the ticks of a 10 ms timer of this thread.
 struct StallMeter
 {
-    Clock::time_point last = Clock::now();
+    Clock::time_point start = Clock::now();
+    Clock::time_point last = start;
     double longestMs = 0;
+    double longestAt = 0; // seconds from the reset to the end of the longest gap
     void tick()
     {
         const Clock::time_point now = Clock::now();
-        longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(now - last).count());
+        const double gap = std::chrono::duration<double, std::milli>(now - last).count();
+        if (gap > longestMs) {
+            longestMs = gap;
+            longestAt = std::chrono::duration<double>(now - start).count();
+        }
         last = now;
     }
     void reset()
     {
-        last = Clock::now();
+        start = last = Clock::now();
         longestMs = 0;
+        longestAt = 0;
     }
 };
 StallMeter meter;
@@ -132,54 +139,60 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     std::filesystem::remove(settings.path());
     settings.write("Check", "TimeoutSeconds", "2");
 
-    veltrane::window::SharedProxyList list;
-    veltrane::window::ListFileStore keeper(veltrane::window::ListFilePlan::locate(folder, folder, true),
-                                           list);
-    win32::Win32WindowLoop loop;
-    veltrane::window::CheckResultsStore results(folder / "check-results.tsv", loop);
-    veltrane::window::WindowSession session(App, list, keeper, results);
-    NoProxy proxy;
-    NoLogin login;
     int status = 1;
     {
-        win32::frmMain window(win32::frmMain::Shared{session, proxy, loop, login});
-        window.Load();
-        HWND main = window.hwnd();
-        HWND bar = GetDlgItem(main, IDC_StatusBar);
-        HWND view = GetDlgItem(main, IDC_lstView);
-        TurnUntil([&] { return false; }, 1); // the window settles
-        SetTimer(nullptr, 0, 10, &Tick);
+        veltrane::window::SharedProxyList list;
+        veltrane::window::ListFileStore keeper(veltrane::window::ListFilePlan::locate(folder, folder, true),
+                                               list);
+        win32::Win32WindowLoop loop;
+        veltrane::window::CheckResultsStore results(folder / "check-results.tsv", loop);
+        veltrane::window::WindowSession session(App, list, keeper, results);
+        NoProxy proxy;
+        NoLogin login;
+        {
+            win32::frmMain window(win32::frmMain::Shared{session, proxy, loop, login});
+            window.Load();
+            HWND main = window.hwnd();
+            HWND bar = GetDlgItem(main, IDC_StatusBar);
+            HWND view = GetDlgItem(main, IDC_lstView);
+            TurnUntil([&] { return false; }, 1); // the window settles
+            SetTimer(nullptr, 0, 10, &Tick);
 
-        const std::string done = "Checked " + std::to_string(entries) + " / " + std::to_string(entries) + ",";
-        meter.reset();
-        const Clock::time_point start = Clock::now();
-        PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDM_mnuCheckAll, 0), 0);
-        const bool finished = TurnUntil([&] { return PanelText(bar, 5).rfind(done, 0) == 0; }, 1800);
-        const double checkSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const double checkStall = meter.longestMs;
+            const std::string done =
+                "Checked " + std::to_string(entries) + " / " + std::to_string(entries) + ",";
+            meter.reset();
+            const Clock::time_point start = Clock::now();
+            PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDM_mnuCheckAll, 0), 0);
+            const bool finished = TurnUntil([&] { return PanelText(bar, 5).rfind(done, 0) == 0; }, 1800);
+            const double checkSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+            const double checkStall = meter.longestMs;
+            const double checkStallAt = meter.longestAt;
 
-        // A click on the Speed header, as the header control reports it.
-        meter.reset();
-        NMLISTVIEW click{};
-        click.hdr.hwndFrom = view;
-        click.hdr.idFrom = IDC_lstView;
-        click.hdr.code = LVN_COLUMNCLICK;
-        click.iItem = -1;
-        click.iSubItem = 3;
-        const Clock::time_point sortStart = Clock::now();
-        SendMessageW(main, WM_NOTIFY, IDC_lstView, reinterpret_cast<LPARAM>(&click));
-        const double sortMs = std::chrono::duration<double, std::milli>(Clock::now() - sortStart).count();
-        TurnUntil([&] { return false; }, 1);
+            // A click on the Speed header, as the header control reports it.
+            meter.reset();
+            NMLISTVIEW click{};
+            click.hdr.hwndFrom = view;
+            click.hdr.idFrom = IDC_lstView;
+            click.hdr.code = LVN_COLUMNCLICK;
+            click.iItem = -1;
+            click.iSubItem = 3;
+            const Clock::time_point sortStart = Clock::now();
+            SendMessageW(main, WM_NOTIFY, IDC_lstView, reinterpret_cast<LPARAM>(&click));
+            const double sortMs = std::chrono::duration<double, std::milli>(Clock::now() - sortStart).count();
+            TurnUntil([&] { return false; }, 1);
 
-        std::printf("entries %d\ncheck %s in %.1f s: %s\nlongest stall during the check: %.1f ms\n"
-                    "sort by Speed: %.1f ms (the longest stall after it: %.1f ms)\n",
-                    entries, finished ? "done" : "NOT done", checkSeconds, PanelText(bar, 5).c_str(),
-                    checkStall, sortMs, meter.longestMs);
-        status = finished ? 0 : 1;
-        window.CloseQuietly();
+            std::printf("entries %d\ncheck %s in %.1f s: %s\nlongest stall during the check: %.1f ms (ending "
+                        "%.1f s after Check All)\n"
+                        "sort by Speed: %.1f ms (the longest stall after it: %.1f ms)\n",
+                        entries, finished ? "done" : "NOT done", checkSeconds, PanelText(bar, 5).c_str(),
+                        checkStall, checkStallAt, sortMs, meter.longestMs);
+            status = finished ? 0 : 1;
+            window.CloseQuietly();
+        }
     }
     std::filesystem::remove(settings.path());
-    std::filesystem::remove_all(folder);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     OleUninitialize();
     return status;
 }

@@ -67,9 +67,13 @@ void ProxyListView::ShowCheckColumns()
 {
     if (m_columns == ProxyTable::ColumnCount || !m_table.hasResults())
         return;
+    // Wine's list view lays itself out again after each new column: the five go in as one change.
+    SendMessageW(m_view, WM_SETREDRAW, FALSE, 0);
     for (; m_columns < ProxyTable::ColumnCount; ++m_columns)
         InsertColumn(m_view, m_columns);
     SetColumnWidths(m_dpi);
+    SendMessageW(m_view, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(m_view, nullptr, TRUE);
 }
 
 void ProxyListView::ShowCount()
