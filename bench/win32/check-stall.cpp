@@ -61,11 +61,14 @@ struct StallMeter
     Clock::time_point start = Clock::now();
     Clock::time_point last = start;
     double longestMs = 0;
-    double longestAt = 0; // seconds from the reset to the end of the longest gap
+    double longestAt = 0;      // seconds from the reset to the end of the longest gap
+    double longestAfterMs = 0; // the longest gap that began a second or more after the reset
     void tick()
     {
         const Clock::time_point now = Clock::now();
         const double gap = std::chrono::duration<double, std::milli>(now - last).count();
+        if (std::chrono::duration<double>(last - start).count() >= 1.0)
+            longestAfterMs = std::max(longestAfterMs, gap);
         if (gap > longestMs) {
             longestMs = gap;
             longestAt = std::chrono::duration<double>(now - start).count();
@@ -77,6 +80,7 @@ struct StallMeter
         start = last = Clock::now();
         longestMs = 0;
         longestAt = 0;
+        longestAfterMs = 0;
     }
 };
 StallMeter meter;
@@ -167,6 +171,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
             const double checkSeconds = std::chrono::duration<double>(Clock::now() - start).count();
             const double checkStall = meter.longestMs;
             const double checkStallAt = meter.longestAt;
+            const double laterStall = meter.longestAfterMs;
 
             // A click on the Speed header, as the header control reports it.
             meter.reset();
@@ -181,11 +186,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
             const double sortMs = std::chrono::duration<double, std::milli>(Clock::now() - sortStart).count();
             TurnUntil([&] { return false; }, 1);
 
-            std::printf("entries %d\ncheck %s in %.1f s: %s\nlongest stall during the check: %.1f ms (ending "
-                        "%.1f s after Check All)\n"
-                        "sort by Speed: %.1f ms (the longest stall after it: %.1f ms)\n",
-                        entries, finished ? "done" : "NOT done", checkSeconds, PanelText(bar, 5).c_str(),
-                        checkStall, checkStallAt, sortMs, meter.longestMs);
+            std::printf(
+                "entries %d\ncheck %s in %.1f s: %s\nlongest stall during the check: %.1f ms (ending "
+                "%.1f s after Check All)\nlongest stall from the first second of the check on: %.1f ms\n"
+                "sort by Speed: %.1f ms (the longest stall after it: %.1f ms)\n",
+                entries, finished ? "done" : "NOT done", checkSeconds, PanelText(bar, 5).c_str(), checkStall,
+                checkStallAt, laterStall, sortMs, meter.longestMs);
             status = finished ? 0 : 1;
             window.CloseQuietly();
         }
