@@ -3,143 +3,21 @@
 #include "app/CheckResults.h"
 #include "app/ProxyListModel.h"
 #include "check/WorkingPicks.h"
+#include "window/ProxyTable.h"
 
 #include <QBrush>
 #include <QColor>
-#include <QDateTime>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
-#include <numeric>
 #include <unordered_map>
 
 namespace {
 
-using veltrane::Anonymity;
-using veltrane::CheckOutcome;
 using veltrane::CheckResult;
-
-QString statusText(const CheckResult& r)
-{
-    switch (r.outcome) {
-    case CheckOutcome::Working:
-        return QStringLiteral("Working");
-    case CheckOutcome::Refused:
-        return QStringLiteral("Refused");
-    case CheckOutcome::ConnectTimeout:
-        return QStringLiteral("No connection");
-    case CheckOutcome::ReadTimeout:
-        return QStringLiteral("No answer");
-    case CheckOutcome::WrongAnswer:
-        return QStringLiteral("Wrong answer");
-    case CheckOutcome::ProxyError:
-        return r.status ? QStringLiteral("Proxy error %1").arg(r.status) : QStringLiteral("Proxy error");
-    case CheckOutcome::HttpsRefused:
-        return QStringLiteral("HTTPS refused");
-    }
-    return {};
-}
-
-QString anonymityText(Anonymity a)
-{
-    switch (a) {
-    case Anonymity::Elite:
-        return QStringLiteral("Elite");
-    case Anonymity::Anonymous:
-        return QStringLiteral("Anonymous");
-    case Anonymity::Transparent:
-        return QStringLiteral("Transparent");
-    case Anonymity::Unknown:
-        return QStringLiteral("Unknown");
-    case Anonymity::Unverified:
-        return QStringLiteral("Unverified");
-    }
-    return {};
-}
-
-// "just now", "5 min ago", "3 h ago", "2 days ago".
-QString relativeTime(std::int64_t then, std::int64_t now)
-{
-    const std::int64_t seconds = std::max<std::int64_t>(0, now - then);
-    if (seconds < 60)
-        return QStringLiteral("just now");
-    if (seconds < 3600)
-        return QStringLiteral("%1 min ago").arg(seconds / 60);
-    if (seconds < 86400)
-        return QStringLiteral("%1 h ago").arg(seconds / 3600);
-    const std::int64_t days = seconds / 86400;
-    return days == 1 ? QStringLiteral("1 day ago") : QStringLiteral("%1 days ago").arg(days);
-}
-
-// An address's parts as one number, so that 9.0.0.1 sorts before 10.0.0.1.
-double addressKey(std::string_view address)
-{
-    double key = 0;
-    std::uint32_t part = 0;
-    int parts = 0;
-    for (const char c : address) {
-        if (c >= '0' && c <= '9') {
-            part = std::min<std::uint32_t>(part * 10 + static_cast<std::uint32_t>(c - '0'), 99999);
-        } else {
-            key = key * 100000 + part;
-            part = 0;
-            ++parts;
-        }
-    }
-    key = key * 100000 + part;
-    return key * std::pow(100000.0, std::max(0, 3 - parts));
-}
-
-double numberKey(std::string_view text)
-{
-    double value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            break;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-// The check page came through it (HTTPS aside): its speed and anonymity mean something.
-bool carriesPages(const CheckResult& r)
-{
-    return r.working() || r.outcome == CheckOutcome::HttpsRefused;
-}
-
-struct SortKey
-{
-    bool unchecked = false; // never checked: last, whichever way the column is sorted
-    double value = 0;
-};
-
-SortKey resultKey(int column, const CheckResult* r)
-{
-    if (!r)
-        return {true, 0};
-    switch (column) {
-    case ProxyTableModel::StatusColumn:
-        return {false, static_cast<double>(r->outcome)};
-    case ProxyTableModel::SpeedColumn:
-        // Entries that failed have no speed worth the name: after every working one.
-        return {false, carriesPages(*r) && r->ttfbMs ? *r->ttfbMs : std::numeric_limits<double>::infinity()};
-    case ProxyTableModel::HttpsColumn:
-        return {false, r->working() ? 0.0 : r->outcome == CheckOutcome::HttpsRefused ? 1.0 : 2.0};
-    case ProxyTableModel::AnonymityColumn: {
-        // Most private first.
-        const double order[] = {3, 2, 1, 0, 4}; // Unknown, Transparent, Anonymous, Elite, Unverified
-        return {false, order[static_cast<int>(r->anonymity)]};
-    }
-    case ProxyTableModel::CheckedColumn:
-        return {false, static_cast<double>(r->checkedAt)};
-    default:
-        return {};
-    }
-}
+using veltrane::window::ProxyTable;
 
 // Working, failed and never checked at a glance: a coloured mark before the status, and the
 // status itself in a dark shade of the mark's colour (readable on a light background).
@@ -261,60 +139,19 @@ QVariant ProxyTableModel::data(const QModelIndex& index, int role) const
         return {};
     if (!r)
         return {};
-    if (role == Qt::ToolTipRole) {
-        if (index.column() == CheckedColumn)
-            return QDateTime::fromSecsSinceEpoch(r->checkedAt)
-                .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        if (index.column() == StatusColumn && !r->working())
-            return QString::fromStdString(r->detail);
-        return {};
-    }
-    switch (index.column()) {
-    case StatusColumn:
-        return statusText(*r);
-    case SpeedColumn:
-        return carriesPages(*r) && r->ttfbMs ? QString::fromStdString(veltrane::MillisecondsText(*r->ttfbMs))
-                                             : QString();
-    case HttpsColumn:
-        return r->working()                               ? QStringLiteral("yes")
-               : r->outcome == CheckOutcome::HttpsRefused ? QStringLiteral("no")
-                                                          : QString();
-    case AnonymityColumn:
-        return carriesPages(*r) || r->anonymity == Anonymity::Unverified ? anonymityText(r->anonymity)
-                                                                         : QString();
-    case CheckedColumn:
-        return relativeTime(r->checkedAt, m_results->now());
-    default:
-        return {};
-    }
+    const std::string text = role == Qt::ToolTipRole
+                                 ? ProxyTable::ResultTip(*r, index.column())
+                                 : ProxyTable::ResultText(*r, index.column(), m_results->now());
+    return text.empty() ? QVariant() : QVariant(QString::fromStdString(text));
 }
 
 QVariant ProxyTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal)
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    if (role == Qt::ToolTipRole && section == SpeedColumn)
-        return QStringLiteral("Time to the first byte of the check page, in milliseconds");
-    if (role != Qt::DisplayRole)
-        return {};
-    switch (section) {
-    case AddressColumn:
-        return QStringLiteral("IP Address");
-    case PortColumn:
-        return QStringLiteral("Port");
-    case StatusColumn:
-        return QStringLiteral("Status");
-    case SpeedColumn:
-        return QStringLiteral("Speed");
-    case HttpsColumn:
-        return QStringLiteral("HTTPS");
-    case AnonymityColumn:
-        return QStringLiteral("Anonymity");
-    case CheckedColumn:
-        return QStringLiteral("Checked");
-    default:
-        return {};
-    }
+    const std::string text =
+        role == Qt::ToolTipRole ? ProxyTable::HeaderTip(section) : ProxyTable::HeaderText(section);
+    return text.empty() ? QVariant() : QVariant(QString::fromStdString(text));
 }
 
 // Every cell is a plain one: readable, and selected with its row.
@@ -342,33 +179,9 @@ void ProxyTableModel::sort(int column, Qt::SortOrder order)
 
 std::vector<int> ProxyTableModel::sortedRows() const
 {
-    const std::size_t count = static_cast<std::size_t>(m_list->count());
-    const veltrane::ProxyList& list = m_list->list();
-    std::vector<SortKey> keys(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        switch (m_sortColumn) {
-        case AddressColumn:
-            keys[i] = {false, addressKey(list.address(i))};
-            break;
-        case PortColumn:
-            keys[i] = {false, numberKey(list.port(i))};
-            break;
-        default:
-            keys[i] = resultKey(m_sortColumn, m_resultOf[i]);
-            break;
-        }
-    }
-    std::vector<int> rows(count);
-    std::iota(rows.begin(), rows.end(), 0);
-    const bool descending = m_sortOrder == Qt::DescendingOrder;
-    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-        const SortKey& ka = keys[static_cast<std::size_t>(a)];
-        const SortKey& kb = keys[static_cast<std::size_t>(b)];
-        if (ka.unchecked != kb.unchecked)
-            return kb.unchecked;
-        return descending ? kb.value < ka.value : ka.value < kb.value;
-    });
-    return rows;
+    const std::vector<std::size_t> rows =
+        ProxyTable::SortedRows(m_list->list(), m_resultOf, m_sortColumn, m_sortOrder == Qt::DescendingOrder);
+    return std::vector<int>(rows.begin(), rows.end());
 }
 
 void ProxyTableModel::setOrder(std::vector<int> toSource)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/ProxyTable.h"
+
 #include <QAbstractProxyModel>
 
 #include <string>
@@ -12,24 +14,17 @@ struct CheckResult;
 }
 class ProxyListModel;
 
-// The proxy list as the list view shows it: "IP Address" and "Port" first, as in the list, then
-// what the last check said of each entry. A click on a header sorts the view only; the list itself
-// (and so its file) keeps its order.
+// The proxy list as the Qt list view shows it, over the shared table's texts and sort: "IP Address"
+// and "Port" first, as in the list, then what the last check said of each entry. A click on a header
+// sorts the view only; the list itself (and so its file) keeps its order.
 class ProxyTableModel final : public QAbstractProxyModel
 {
     Q_OBJECT
 
 public:
-    enum Column {
-        AddressColumn,
-        PortColumn,
-        StatusColumn,
-        SpeedColumn,
-        HttpsColumn,
-        AnonymityColumn,
-        CheckedColumn,
-        ColumnCount
-    };
+    // The shared table's columns, in its order.
+    using Column = veltrane::window::ProxyTable::Column;
+    using enum veltrane::window::ProxyTable::Column;
 
     ProxyTableModel(ProxyListModel* list, CheckResults* results, QObject* parent = nullptr);
 

@@ -3,7 +3,6 @@
 #include "app/CommonDialog.h"
 #include "app/ProxyListModel.h"
 #include "desktop/modCenter.h"
-#include "import/ImportPreview.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -24,6 +23,7 @@
 #include <atomic>
 
 using namespace veltrane::import;
+using veltrane::window::ImportPreview;
 
 // What the scanning thread and the window share: the thread writes the progress and, at its end, the
 // result; the window reads them only after the thread has finished (or through the atomics).
@@ -52,27 +52,29 @@ QPushButton* makeButton(const char* name, const QString& caption, QWidget* paren
     return button;
 }
 
-QString number(std::uint64_t n)
+QString text(const std::string& utf8)
 {
-    return QString::number(n);
+    return QString::fromStdString(utf8);
 }
 
 } // namespace
 
 frmImport::frmImport(ProxyListModel* list, QWidget* parent)
-    : QDialog(parent), m_list(list), m_cmdFromFile(makeButton("cmdFromFile", tr("From a File..."), this)),
-      m_cmdFromClipboard(makeButton("cmdFromClipboard", tr("From the Clipboard"), this)),
+    : QDialog(parent), m_list(list),
+      m_cmdFromFile(makeButton("cmdFromFile", ImportPreview::FromFileCaption, this)),
+      m_cmdFromClipboard(makeButton("cmdFromClipboard", ImportPreview::FromClipboardCaption, this)),
       m_lblSource(makeLabel("lblSource", this)), m_prgScan(new QProgressBar(this)),
       m_lblFound(makeLabel("lblFound", this)), m_lblInList(makeLabel("lblInList", this)),
       m_lblRepeated(makeLabel("lblRepeated", this)), m_lblNew(makeLabel("lblNew", this)),
       m_lblLogins(makeLabel("lblLogins", this)), m_lblSocks(makeLabel("lblSocks", this)),
       m_lblAdded(makeLabel("lblAdded", this)), m_lstAdded(new QListWidget(this)),
       m_lblNotTaken(makeLabel("lblNotTaken", this)), m_lstNotTaken(new QListWidget(this)),
-      m_cmdAdd(makeButton("cmdAdd", tr("Add"), this)),
-      m_cmdCancel(makeButton("cmdCancel", tr("Cancel"), this)), m_progressTimer(new QTimer(this))
+      m_cmdAdd(makeButton("cmdAdd", ImportPreview::AddCaption, this)),
+      m_cmdCancel(makeButton("cmdCancel", ImportPreview::CancelCaption, this)),
+      m_progressTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmImport"));
-    setWindowTitle(QStringLiteral("Veltrane - Import Proxies"));
+    setWindowTitle(ImportPreview::Title);
     setModal(true);
     m_prgScan->setObjectName(QStringLiteral("prgScan"));
     m_prgScan->setRange(0, 1000);
@@ -83,8 +85,7 @@ frmImport::frmImport(ProxyListModel* list, QWidget* parent)
     m_lstAdded->setObjectName(QStringLiteral("lstAdded"));
     m_lblSocks->setWordWrap(true);
     m_lblSocks->hide();
-    m_lblSource->setText(tr("Choose where to read proxies from: a file (a web page, CSV, JSON or a "
-                            "list) or text copied to the clipboard."));
+    m_lblSource->setText(ImportPreview::Prompt);
     m_lblSource->setWordWrap(true);
     m_lblLogins->setWordWrap(true);
     m_lblLogins->hide();
@@ -95,10 +96,10 @@ frmImport::frmImport(ProxyListModel* list, QWidget* parent)
     sources->addWidget(m_cmdFromClipboard);
     sources->addStretch();
     auto* counts = new QFormLayout;
-    counts->addRow(tr("Found:"), m_lblFound);
-    counts->addRow(tr("Already in the list:"), m_lblInList);
-    counts->addRow(tr("Repeated in the text:"), m_lblRepeated);
-    counts->addRow(tr("New:"), m_lblNew);
+    counts->addRow(ImportPreview::FoundLabel, m_lblFound);
+    counts->addRow(ImportPreview::InListLabel, m_lblInList);
+    counts->addRow(ImportPreview::RepeatedLabel, m_lblRepeated);
+    counts->addRow(ImportPreview::NewLabel, m_lblNew);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_cmdAdd);
@@ -144,10 +145,8 @@ void frmImport::chooseFile()
     CommonDialog dialog;
     dialog.Flags =
         CommonDialog::OFN_EXPLORER | CommonDialog::OFN_FILEMUSTEXIST | CommonDialog::OFN_HIDEREADONLY;
-    dialog.Filter =
-        QStringLiteral("Web pages, lists, CSV and JSON|*.txt;*.htm;*.html;*.csv;*.tsv;*.json;*.conf|"
-                       "All files (*)|*");
-    dialog.DialogTitle = tr("Import proxies from a file");
+    dialog.Filter = ImportPreview::FileFilter;
+    dialog.DialogTitle = ImportPreview::FileDialogTitle;
     dialog.InitDir = QDir::homePath();
     dialog.ShowOpen(this);
     if (!dialog.FileName.isEmpty())
@@ -165,18 +164,19 @@ void frmImport::scanClipboard()
 {
     // The clipboard is read here, on the window's thread; the scan of its text runs off it.
     const std::string text = QGuiApplication::clipboard()->text().toStdString();
-    startScan(tr("the clipboard"), [text](const ScanProgress& progress) { return ScanText(text, progress); });
+    startScan(ImportPreview::ClipboardName,
+              [text](const ScanProgress& progress) { return ScanText(text, progress); });
 }
 
 void frmImport::startScan(const QString& sourceName, std::function<SourceScan(const ScanProgress&)> scan)
 {
     stopScan();
     m_sourceName = sourceName;
-    m_plan = ImportPlan{};
+    m_preview = ImportPreview();
     m_cmdAdd->setEnabled(false);
     m_cmdFromFile->setEnabled(false);
     m_cmdFromClipboard->setEnabled(false);
-    m_lblSource->setText(tr("Reading %1...").arg(sourceName));
+    m_lblSource->setText(text(ImportPreview::Reading(sourceName.toStdString())));
     m_prgScan->setValue(0);
     m_prgScan->show();
 
@@ -216,7 +216,8 @@ void frmImport::finishScan()
     m_cmdFromFile->setEnabled(true);
     m_cmdFromClipboard->setEnabled(true);
     const std::shared_ptr<Job> job = std::move(m_job);
-    showPreview(job->scan);
+    m_preview = ImportPreview(job->scan, m_list->list(), m_sourceName.toStdString());
+    showPreview();
     emit scanEnded();
 }
 
@@ -234,62 +235,34 @@ void frmImport::stopScan()
     m_progressTimer->stop();
 }
 
-void frmImport::showPreview(const SourceScan& scan)
+void frmImport::showPreview()
 {
-    m_lstNotTaken->clear();
+    m_lblSource->setText(text(m_preview.sourceLine()));
+    m_lblFound->setText(text(m_preview.found()));
+    m_lblInList->setText(text(m_preview.inList()));
+    m_lblRepeated->setText(text(m_preview.repeated()));
+    m_lblNew->setText(text(m_preview.newCount()));
+    m_lblLogins->setText(text(m_preview.loginsLine()));
+    m_lblLogins->setVisible(!m_preview.loginsLine().empty());
+    m_lblSocks->setText(text(m_preview.socksLine()));
+    m_lblSocks->setVisible(!m_preview.socksLine().empty());
+    m_lblAdded->setText(text(m_preview.addHeading()));
     m_lstAdded->clear();
-    if (scan.status != SourceStatus::Scanned) {
-        m_lblSource->setText(QString::fromStdString(SourceProblem(scan, m_sourceName.toStdString())) +
-                             QLatin1Char('.'));
-        for (QLabel* label : {m_lblFound, m_lblInList, m_lblRepeated, m_lblNew, m_lblAdded, m_lblNotTaken})
-            label->clear();
-        m_lblLogins->hide();
-        m_lblSocks->hide();
-        return;
-    }
-    const ScanResult& result = scan.result;
-    m_plan = PlanImport(result, m_list->list());
-    m_lblSource->setText(tr("Read %1: %2 lines.").arg(m_sourceName, number(result.lines)));
-    m_lblFound->setText(number(m_plan.found));
-    m_lblInList->setText(number(m_plan.inList));
-    m_lblRepeated->setText(number(m_plan.repeated));
-    m_lblNew->setText(number(m_plan.added.size()));
-    m_lblLogins->setText(tr("%1 came with a login (user name and password); logins are not used.")
-                             .arg(number(m_plan.withLogin)));
-    m_lblLogins->setVisible(m_plan.withLogin > 0);
-    const ImportPreview preview = PreviewOf(m_plan, result);
-    m_lblSocks->setText(QString::fromStdString(preview.socks));
-    m_lblSocks->setVisible(!preview.socks.empty());
-    m_lblAdded->setText(QString::fromStdString(preview.addedHeading));
-    for (const std::string& entry : preview.added)
-        m_lstAdded->addItem(QString::fromStdString(entry));
-
-    const std::uint64_t total = result.notTakenTotal;
-    const std::size_t shown = std::min<std::size_t>(result.notTaken.size(), ShownLines);
-    m_lblNotTaken->setText(
-        total > shown ? tr("Lines not taken: %1 (the first %2 are shown)").arg(number(total), number(shown))
-                      : tr("Lines not taken: %1").arg(number(total)));
-    for (std::size_t i = 0; i < shown; ++i) {
-        const NotTakenLine& line = result.notTaken[i];
-        m_lstNotTaken->addItem(tr("Line %1: %2 - %3")
-                                   .arg(number(line.lineNumber),
-                                        QString::fromStdString(std::string(ReasonText(line.reason))),
-                                        QString::fromStdString(line.text)));
-    }
-    m_cmdAdd->setEnabled(!m_plan.added.empty());
+    for (const std::string& entry : m_preview.addLines())
+        m_lstAdded->addItem(text(entry));
+    m_lblNotTaken->setText(text(m_preview.notTakenHeading()));
+    m_lstNotTaken->clear();
+    for (const std::string& line : m_preview.notTakenLines())
+        m_lstNotTaken->addItem(text(line));
+    m_cmdAdd->setEnabled(m_preview.canAdd());
 }
 
 void frmImport::cmdAdd_Click()
 {
-    if (m_plan.added.empty() || isScanning())
+    if (!m_preview.canAdd() || isScanning())
         return;
-    std::vector<std::pair<std::string, std::string>> entries;
-    entries.reserve(m_plan.added.size());
-    for (const FoundProxy& entry : m_plan.added)
-        entries.emplace_back(entry.addressText(), entry.portText());
-    m_list->appendEntries(entries);
-    emit added(
-        QStringLiteral("=> Proxies imported from %1: %2 added..").arg(m_sourceName, number(entries.size())));
+    m_list->appendEntries(m_preview.entries());
+    emit added(text(m_preview.logLine()));
     accept();
 }
 

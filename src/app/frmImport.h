@@ -1,7 +1,7 @@
 #pragma once
 
-#include "import/ImportPlan.h"
 #include "import/SourceScan.h"
+#include "window/ImportPreview.h"
 
 #include <QDialog>
 #include <QString>
@@ -27,7 +27,7 @@ class frmImport final : public QDialog
 
 public:
     // Lines not taken that the dialog lists; the total is shown beside them.
-    static constexpr int ShownLines = 200;
+    static constexpr int ShownLines = static_cast<int>(veltrane::window::ImportPreview::ShownLines);
 
     frmImport(ProxyListModel* list, QWidget* parent = nullptr);
     ~frmImport() override;
@@ -56,7 +56,7 @@ private:
     void showProgress();
     void finishScan();
     void stopScan();
-    void showPreview(const veltrane::import::SourceScan& scan);
+    void showPreview();
     void cmdAdd_Click();
 
     ProxyListModel* m_list;
@@ -81,5 +81,5 @@ private:
     QThread* m_thread = nullptr;
     std::shared_ptr<Job> m_job;
     QString m_sourceName;
-    veltrane::import::ImportPlan m_plan;
+    veltrane::window::ImportPreview m_preview;
 };

@@ -8,6 +8,7 @@
 #include "app/QtWindowLoop.h"
 #include "app/StatusBar.h"
 #include "window/HealthCommands.h"
+#include "window/ProxyTable.h"
 #include "window/WindowLogic.h"
 #include "window/WindowOptions.h"
 
@@ -114,7 +115,8 @@ void frmMain::connectChecking()
     header->setSectionsClickable(true);
     connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
         const Qt::SortOrder order =
-            m_table->sortColumn() == column && m_table->sortOrder() == Qt::AscendingOrder
+            veltrane::window::ProxyTable::SortsDescending(m_table->sortColumn(),
+                                                          m_table->sortOrder() == Qt::DescendingOrder, column)
                 ? Qt::DescendingOrder
                 : Qt::AscendingOrder;
         header->setSortIndicatorShown(true);

@@ -56,7 +56,24 @@
 #define IDM_mnuSetRandom 2032
 #define IDM_mnuDisableProxy2 2033
 #define IDM_mnuExit1 2034
-// 2100 to 2199 are kept for the health check's items and menus.
+// The health check's items, the login items and the import.
+#define IDM_mnuImport 2100
+#define IDM_mnuStartAtLogin 2101
+#define IDM_mnuRepairAtLogin 2102
+#define IDM_mnuWorkingOnly 2103
+#define IDM_mnuFailover 2104
+#define IDM_mnuUseFastest 2105
+#define IDM_mnuCheckAll 2106
+#define IDM_mnuCheckSelected 2107
+#define IDM_mnuCheckFailed 2108
+#define IDM_mnuStopCheck 2109
+#define IDM_mnuListImport 2110
+// Rotate Proxy Every: one item per choice, its minutes added to the first.
+#define IDM_mnuRotate0 2120
+#define IDM_mnuRotate1 2121
+#define IDM_mnuRotate5 2125
+#define IDM_mnuRotate10 2130
+#define IDM_mnuRotate30 2150
 
 // The add dialog.
 #define IDD_frmAddProxy 300
@@ -65,6 +82,29 @@
 #define IDC_AddLabel2 303
 #define IDC_txtPort 304
 #define IDC_cmdAddProxy 305
+
+// The import dialog.
+#define IDD_frmImport 310
+#define IDC_cmdFromFile 311
+#define IDC_cmdFromClipboard 312
+#define IDC_lblSource 313
+#define IDC_prgScan 314
+#define IDC_lblFoundLabel 315
+#define IDC_lblFound 316
+#define IDC_lblInListLabel 317
+#define IDC_lblInList 318
+#define IDC_lblRepeatedLabel 319
+#define IDC_lblRepeated 320
+#define IDC_lblNewLabel 321
+#define IDC_lblNew 322
+#define IDC_lblLogins 323
+#define IDC_lblNotTaken 324
+#define IDC_lstNotTaken 325
+#define IDC_lblAdded 326
+#define IDC_lstAdded 327
+#define IDC_cmdAdd 328
+#define IDC_cmdCancel 329
+#define IDC_lblSocks 330
 
 // Pictures.
 #define IDI_Program 1

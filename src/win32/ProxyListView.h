@@ -10,19 +10,19 @@
 #include <commctrl.h>
 
 namespace veltrane::window {
-class SharedProxyList;
-struct ListChange;
+class ProxyTable;
 } // namespace veltrane::window
 
 namespace win32 {
 
-// The proxy list lstView: a report view in virtual mode, which asks the list for the texts of the
+// The proxy list lstView: a report view in virtual mode, which asks the table for the texts of the
 // rows it shows only, so a list of a million entries opens at once. Columns "IP Address" and
-// "Port"; more columns may follow them.
+// "Port", and the check's columns once any entry has a result; a header click sorts the view (the
+// table decides the order), a second turns the order round.
 class ProxyListView final
 {
 public:
-    ProxyListView(HWND parent, int id, veltrane::window::SharedProxyList& list);
+    ProxyListView(HWND parent, int id, veltrane::window::ProxyTable& table);
     ~ProxyListView();
     ProxyListView(const ProxyListView&) = delete;
     ProxyListView& operator=(const ProxyListView&) = delete;
@@ -30,11 +30,12 @@ public:
     HWND hwnd() const { return m_view; }
     void SetColumnWidths(int dpi);
 
-    // The row the view reports as its selected item (the focused one when selected, else the first
-    // selected); -1 for none.
+    // The list's row (in the list's order) of the view's selected item (the focused one when
+    // selected, else the first selected); -1 for none.
     int SelectedItem() const;
+    // One flag per entry, in the list's order.
     std::vector<bool> SelectedFlags() const;
-    // The row under a point of the view's client area; -1 for none.
+    // The view's row under a point of the view's client area; -1 for none.
     int HitTest(POINT point) const;
     void Select(int row);
 
@@ -43,11 +44,18 @@ public:
 
 private:
     void ShowCount();
+    void ShowCheckColumns();
+    void SortBy(int column);
+    void ShowSortArrow();
     void GetDisplayInfo(NMLVDISPINFOW& info);
+    void GetInfoTip(NMLVGETINFOTIPW& info);
 
     HWND m_view;
-    veltrane::window::SharedProxyList& m_list;
-    veltrane::window::Listeners<const veltrane::window::ListChange&>::Id m_listener;
+    veltrane::window::ProxyTable& m_table;
+    std::size_t m_reorderListener = 0;
+    std::size_t m_rowsListener = 0;
+    int m_columns = 0;
+    int m_dpi = 96;
     std::wstring m_text; // the text handed out last, alive until the next request
 };
 

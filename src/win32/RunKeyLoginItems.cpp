@@ -24,19 +24,52 @@ std::string SystemMessage(LSTATUS status)
     return words;
 }
 
+bool HasValue(const wchar_t* name)
+{
+    return RegGetValueW(HKEY_CURRENT_USER, RunKey, name, RRF_RT_REG_SZ, nullptr, nullptr, nullptr) ==
+           ERROR_SUCCESS;
+}
+
+std::wstring Quoted(const std::filesystem::path& path)
+{
+    return L"\"" + path.wstring() + L"\"";
+}
+
 } // namespace
 
-RunKeyLoginItems::RunKeyLoginItems(std::wstring valueName, std::wstring programPath)
-    : m_valueName(std::move(valueName)), m_programPath(std::move(programPath))
-{}
+RunKeyLoginItems::RunKeyLoginItems(std::filesystem::path program) : m_program(std::move(program)) {}
+
+std::wstring RunKeyLoginItems::startCommand() const
+{
+    return Quoted(m_program);
+}
+
+std::wstring RunKeyLoginItems::repairCommand() const
+{
+    return Quoted(m_program.parent_path() / L"veltrane-proxy.exe") + L" off --if-left-on";
+}
 
 bool RunKeyLoginItems::startAtLogin() const
 {
-    return RegGetValueW(HKEY_CURRENT_USER, RunKey, m_valueName.c_str(), RRF_RT_REG_SZ, nullptr, nullptr,
-                        nullptr) == ERROR_SUCCESS;
+    return HasValue(StartValue);
 }
 
 std::string RunKeyLoginItems::setStartAtLogin(bool on)
+{
+    return setValue(StartValue, on, startCommand());
+}
+
+std::string RunKeyLoginItems::setRepairAtLogin(bool on)
+{
+    return setValue(RepairValue, on, repairCommand());
+}
+
+std::string RunKeyLoginItems::keepRepair(bool on)
+{
+    return on && !HasValue(RepairValue) ? setRepairAtLogin(true) : std::string();
+}
+
+std::string RunKeyLoginItems::setValue(const wchar_t* name, bool on, const std::wstring& command)
 {
     HKEY key = nullptr;
     LSTATUS status =
@@ -44,12 +77,10 @@ std::string RunKeyLoginItems::setStartAtLogin(bool on)
     if (status != ERROR_SUCCESS)
         return "The Run key could not be opened: " + SystemMessage(status);
     if (on) {
-        const std::wstring command = L"\"" + m_programPath + L"\"";
-        status = RegSetValueExW(key, m_valueName.c_str(), 0, REG_SZ,
-                                reinterpret_cast<const BYTE*>(command.c_str()),
+        status = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                                 static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
     } else {
-        status = RegDeleteValueW(key, m_valueName.c_str());
+        status = RegDeleteValueW(key, name);
         if (status == ERROR_FILE_NOT_FOUND)
             status = ERROR_SUCCESS;
     }

@@ -7,6 +7,7 @@
 #include "win32/Dpi.h"
 #include "win32/WinText.h"
 #include "win32/frmAddProxy.h"
+#include "win32/frmMainHealth.h"
 #include "win32/vbButton.h"
 #include "window/WindowLogic.h"
 #include "window/WindowSession.h"
@@ -72,6 +73,7 @@ void frmMain::Load()
 
     m_logic = std::make_unique<veltrane::window::WindowLogic>(veltrane::window::WindowLogic::Parts{
         m_shared.session, *this, *m_webBrowser1, *m_wb, m_shared.proxy, m_shared.loop, m_shared.login});
+    CreateHealth();
     m_logic->FormLoad();
     if (m_window != nullptr && !m_logic->isUnloaded() && !IsWindowVisible(m_window)) {
         ShowWindow(m_window, SW_SHOWMAXIMIZED);
@@ -148,7 +150,9 @@ void frmMain::CreateControls()
     // Start, Stop and the random button wait for the browser's first completed page.
     for (int id : {IDC_Command1, IDC_Command4, IDC_Command5})
         EnableWindow(GetDlgItem(m_window, id), FALSE);
-    m_lstView = std::make_unique<ProxyListView>(m_window, IDC_lstView, m_shared.session.list());
+    m_health =
+        std::make_unique<frmMainHealth>(m_shared.session.list(), m_shared.session.results(), m_shared.loop);
+    m_lstView = std::make_unique<ProxyListView>(m_window, IDC_lstView, m_health->table());
     MakeButton("vbButton1", IDC_vbButton1);
     MakeButton("Command2", IDC_Command2);
     MakeButton("Command3", IDC_Command3);
@@ -421,6 +425,8 @@ void frmMain::OnCommand(int id)
         logic.cmdGo_Click();
         break;
     default:
+        if (OnHealthCommand(id))
+            break;
         if (const std::string key = Toolbar::KeyOf(id); !key.empty())
             OnToolbar(key);
         break;

@@ -26,6 +26,7 @@ class WindowSession;
 namespace win32 {
 
 class vbButton;
+class frmMainHealth;
 
 // The main window on Win32: the browser pane on the left, the proxy side on the right, the status
 // bar below, four popup menus, the tray icon and the hidden activity log. A view of the window logic:
@@ -116,6 +117,10 @@ private:
     int SelectedRow() const;
     IDispatch* NewWindow();
     void Unload(bool mayAsk);
+    // The health check's side (frmMainHealth.cpp).
+    void CreateHealth();
+    bool OnHealthCommand(int id);
+    void ShowRotateChoice(int minutes);
 
     Shared m_shared;
     HWND m_window = nullptr;
@@ -125,6 +130,7 @@ private:
     Menu m_menus;
     std::unique_ptr<Toolbar> m_toolbar;
     std::unique_ptr<StatusBar> m_statusBar;
+    std::unique_ptr<frmMainHealth> m_health; // before the list view, which shows its table
     std::unique_ptr<ProxyListView> m_lstView;
     std::unique_ptr<WebBrowser> m_webBrowser1;
     std::unique_ptr<WebBrowser> m_wb;

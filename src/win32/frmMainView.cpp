@@ -5,7 +5,9 @@
 #include "win32/ControlIds.h"
 #include "win32/WinText.h"
 #include "win32/frmAddProxy.h"
+#include "win32/frmImport.h"
 #include "win32/mod32BitIcon.h"
+#include "window/SharedProxyList.h"
 #include "window/WindowLogic.h"
 #include "window/WindowSession.h"
 
@@ -61,6 +63,22 @@ int ControlId(Control control)
         return IDM_mnuDisableProxy2;
     case Control::mnuMinimized:
         return IDM_mnuMinimized;
+    case Control::mnuStartAtLogin:
+        return IDM_mnuStartAtLogin;
+    case Control::mnuRepairAtLogin:
+        return IDM_mnuRepairAtLogin;
+    case Control::mnuWorkingOnly:
+        return IDM_mnuWorkingOnly;
+    case Control::mnuFailover:
+        return IDM_mnuFailover;
+    case Control::mnuCheckAll:
+        return IDM_mnuCheckAll;
+    case Control::mnuCheckSelected:
+        return IDM_mnuCheckSelected;
+    case Control::mnuCheckFailed:
+        return IDM_mnuCheckFailed;
+    case Control::mnuStopCheck:
+        return IDM_mnuStopCheck;
     default:
         return 0;
     }
@@ -193,7 +211,8 @@ std::string frmMain::chooseOpenFile(const std::string& title, const std::string&
     }
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = m_window;
+    // Over the dialog that asked, when one did (the import dialog).
+    dialog.hwndOwner = GetLastActivePopup(m_window);
     dialog.lpstrFilter = pairs.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = name.data();
@@ -242,8 +261,19 @@ void frmMain::openAddDialog()
 
 void frmMain::openImportDialog()
 {
-    showMessage("Importing proxies is not in this version of Veltrane for Windows yet.", "Veltrane",
-                veltrane::window::MessageIcon::Information);
+    frmImport::Show(m_window,
+                    frmImport::Calls{m_shared.session.list().list(),
+                                     [this](const std::string& title, const std::string& filter) {
+                                         const wchar_t* home = _wgetenv(L"USERPROFILE");
+                                         return chooseOpenFile(title, filter,
+                                                               home != nullptr ? Utf8(home) : std::string());
+                                     },
+                                     [this](const std::vector<std::pair<std::string, std::string>>& entries,
+                                            const std::string& logLine) {
+                                         m_shared.session.list().appendEntries(entries);
+                                         if (m_logic && !m_logic->isUnloaded())
+                                             m_logic->ImportAdded(logLine);
+                                     }});
 }
 
 void frmMain::setHiddenInTray(bool hidden)

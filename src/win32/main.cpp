@@ -1,5 +1,8 @@
 // Veltrane's window on Windows.
+#include "check/CheckResultsFile.h"
+#include "proxy/system/LeftOnRecord.h"
 #include "win32/BrowserEmulation.h"
+#include "win32/LeftOnRecordSwitch.h"
 #include "win32/Program.h"
 #include "win32/RunKeyLoginItems.h"
 #include "win32/Win32WindowLoop.h"
@@ -70,13 +73,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     win32::BrowserEmulation::EnsureNewestMode(program.filename().wstring());
 
     veltrane::window::SharedProxyList list;
+    const std::filesystem::path lockFile = lock->path();
     veltrane::window::ListFileStore keeper(std::move(plan), list);
     keeper.keepLock(std::move(lock));
     win32::Win32WindowLoop loop;
+    // Shared with `veltrane-proxy.exe check`, which merges into the same file under the same lock.
     veltrane::window::CheckResultsStore results(veltrane::CheckResultsFile::defaultPath(), loop);
     veltrane::window::WindowSession session(name, list, keeper, results);
-    win32::WinInetSwitch proxy;
-    win32::RunKeyLoginItems login(program.stem().wstring(), program.wstring());
+    win32::WinInetSwitch winInet;
+    win32::LeftOnRecordSwitch proxy(winInet, veltrane::LeftOnRecord::DefaultPath(), lockFile);
+    win32::RunKeyLoginItems login(program);
+    login.keepRepair(session.options().repairAtLogin());
 
     int exitCode = 0;
     {

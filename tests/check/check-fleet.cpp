@@ -1,9 +1,9 @@
 // A fleet of fake proxies on loopback in one process, for the checker's benchmark and the Windows
 // leg's test, and the judge of what a check printed:
-//   check-fleet serve COUNT LIST TRUTH [DELAY-MS]
-//       COUNT proxies on 127.10.y.z:8080 (every part 1..255), mixed by position: of every ten, four
-//       working, two refusing, two silent, one slow (answers after DELAY-MS, default 300), one with
-//       a wrong answer. Writes the list file and the truth ("entry outcome" lines), prints "ready",
+//   check-fleet serve COUNT LIST TRUTH [DELAY-MS [NETWORK]]
+//       COUNT proxies on 127.NETWORK.y.z:8080 (NETWORK default 10, every part 1..255), mixed by position: of
+//       every ten, four working, two refusing, two silent, one slow (answers after DELAY-MS, default 300),
+//       one with a wrong answer. Writes the list file and the truth ("entry outcome" lines), prints "ready",
 //       serves until its input ends, then prints the most connections it held open at once.
 //   check-fleet fakes LIST TRUTH
 //       One proxy of each kind that fakes its forwarding (canned judge, canned page, a tunnel that
@@ -78,7 +78,8 @@ int serveUntilInputEnds(const std::vector<FakeProxySetup>& setups, const std::ve
     return 0;
 }
 
-int serve(std::size_t count, const std::string& listFile, const std::string& truthFile, int delayMs)
+int serve(std::size_t count, const std::string& listFile, const std::string& truthFile, int delayMs,
+          int network)
 {
     raiseOpenFileLimit();
     std::vector<FakeProxySetup> setups;
@@ -86,7 +87,8 @@ int serve(std::size_t count, const std::string& listFile, const std::string& tru
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t z = i % 255 + 1, y = i / 255 % 255 + 1;
         setups.push_back(
-            {"127.10." + std::to_string(y) + "." + std::to_string(z), 8080, Mix[i % Mix.size()]});
+            {"127." + std::to_string(network) + "." + std::to_string(y) + "." + std::to_string(z), 8080,
+             Mix[i % Mix.size()]});
         truths.push_back(truthOf(setups.back().behaviour));
     }
     return serveUntilInputEnds(setups, truths, listFile, truthFile, delayMs);
@@ -157,7 +159,8 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> a(argv + 1, argv + argc);
     if (a.size() >= 4 && a[0] == "serve") {
-        return serve(std::stoul(a[1]), a[2], a[3], a.size() > 4 ? std::stoi(a[4]) : 300);
+        return serve(std::stoul(a[1]), a[2], a[3], a.size() > 4 ? std::stoi(a[4]) : 300,
+                     a.size() > 5 ? std::stoi(a[5]) : 10);
     }
     if (a.size() == 3 && a[0] == "fakes") {
         return serveFakes(a[1], a[2]);
@@ -165,7 +168,8 @@ int main(int argc, char** argv)
     if (a.size() == 3 && a[0] == "verify") {
         return verify(a[1], a[2]);
     }
-    std::cerr << "usage: check-fleet serve COUNT LIST TRUTH [DELAY-MS] | check-fleet fakes LIST TRUTH | "
-                 "check-fleet verify TRUTH RESULTS\n";
+    std::cerr
+        << "usage: check-fleet serve COUNT LIST TRUTH [DELAY-MS [NETWORK]] | check-fleet fakes LIST TRUTH | "
+           "check-fleet verify TRUTH RESULTS\n";
     return 2;
 }

@@ -32,6 +32,16 @@
 //   tray-left                a left button press on the tray icon
 //   end-session              the session ends (WM_QUERYENDSESSION, then WM_ENDSESSION)
 //   browser                  the pane's browser control is placed, and follows a resize of the window
+//   columns                  the list's column headers, one a line
+//   cell ROW COL             the text the list shows in row ROW, column COL (both from 0)
+//   row ROW                  the texts of every column of row ROW, joined by "|"
+//   header-click COL         a left click on the header of column COL
+//   select-rows ROW...       exactly these rows of the list selected
+//   column-fit               "fits" when every column of the list lies within its visible width
+//   import-file PATH [add]   "Import Proxies..." of the File menu, "From a File...", PATH chosen in
+//                            the open-file dialog; prints the preview (one line per label and list
+//                            line); with "add", then "Add"
+//   run-value NAME           the value NAME under the user's Run key, or "missing"
 #include "win32/ControlIds.h"
 
 #include <windows.h>
@@ -39,6 +49,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -235,6 +246,179 @@ int Number(const char* text)
     return std::atoi(text);
 }
 
+// ---- The import dialog ----
+
+std::vector<std::string> ListLines(HWND list)
+{
+    std::vector<std::string> lines;
+    const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t line[1024] = {};
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+        lines.push_back(Utf8(line));
+    }
+    return lines;
+}
+
+void ChooseInFileDialog(const std::string& title, const std::string& path)
+{
+    HWND files = WaitFor([&title] { return FindDialog(title); }, 10000);
+    if (files == nullptr)
+        Fail("no open-file dialog \"" + title + "\"");
+    // The file name box: the combo box of the explorer dialog, or its plain edit box.
+    HWND box = GetDlgItem(files, 0x47C);
+    if (box == nullptr)
+        box = GetDlgItem(files, 0x480);
+    if (box == nullptr)
+        Fail("the open-file dialog has no file name box");
+    SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(path).c_str()));
+    PostMessageW(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
+    if (!WaitFor([files] { return IsWindow(files) ? nullptr : Done; }, 10000))
+        Fail("the open-file dialog did not close");
+}
+
+void ImportFile(const std::vector<std::string>& args)
+{
+    PostMessageW(MainWindow(), WM_COMMAND, MAKEWPARAM(IDM_mnuImport, 0), 0);
+    HWND dialog = WaitFor([] { return FindDialog("Veltrane - Import Proxies"); }, 10000);
+    if (dialog == nullptr)
+        Fail("the import dialog did not open");
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_cmdFromFile, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_cmdFromFile)));
+    ChooseInFileDialog("Import proxies from a file", args.at(1));
+    if (!WaitFor(
+            [dialog] {
+                return TextOf(GetDlgItem(dialog, IDC_lblSource)).rfind("Read ", 0) == 0 ? dialog : nullptr;
+            },
+            20000))
+        Fail("the preview did not come: " + TextOf(GetDlgItem(dialog, IDC_lblSource)));
+    for (int id : {IDC_lblSource, IDC_lblFound, IDC_lblInList, IDC_lblRepeated, IDC_lblNew, IDC_lblLogins,
+                   IDC_lblSocks, IDC_lblNotTaken})
+        std::printf("%s\n", TextOf(GetDlgItem(dialog, id)).c_str());
+    for (const std::string& line : ListLines(GetDlgItem(dialog, IDC_lstNotTaken)))
+        std::printf("%s\n", line.c_str());
+    std::printf("%s\n", TextOf(GetDlgItem(dialog, IDC_lblAdded)).c_str());
+    for (const std::string& line : ListLines(GetDlgItem(dialog, IDC_lstAdded)))
+        std::printf("%s\n", line.c_str());
+    const int button = args.size() > 2 && args[2] == "add" ? IDC_cmdAdd : IDC_cmdCancel;
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+    if (!WaitFor([dialog] { return IsWindow(dialog) ? nullptr : Done; }, 10000))
+        Fail("the import dialog did not close");
+}
+
+// ---- The list's columns, selection and the Run key ----
+
+std::string CellText(HWND list, int row, int column)
+{
+    constexpr int Room = 512;
+    RemoteBuffer buffer(list, sizeof(LVITEMW) + Room * sizeof(wchar_t));
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.cchTextMax = Room;
+    item.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(buffer.address()) + sizeof(LVITEMW));
+    buffer.Write(&item, sizeof(item));
+    const auto length = static_cast<int>(SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                                      reinterpret_cast<LPARAM>(buffer.address())));
+    std::vector<char> read(sizeof(LVITEMW) + Room * sizeof(wchar_t));
+    buffer.Read(read.data(), read.size());
+    return Utf8(std::wstring(reinterpret_cast<const wchar_t*>(read.data() + sizeof(LVITEMW)),
+                             static_cast<std::size_t>(std::max(0, std::min(length, Room - 1)))));
+}
+
+void SetRowState(HWND list, int row, UINT state)
+{
+    RemoteBuffer buffer(list, sizeof(LVITEMW));
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = state;
+    buffer.Write(&item, sizeof(item));
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(buffer.address()));
+}
+
+bool RunListCommand(const std::vector<std::string>& args)
+{
+    const std::string& command = args.at(0);
+    if (command == "columns") {
+        HWND list = Control(IDC_lstView);
+        HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+        const auto count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+        constexpr int Room = 128;
+        for (int column = 0; column < count; ++column) {
+            RemoteBuffer buffer(list, sizeof(LVCOLUMNW) + Room * sizeof(wchar_t));
+            LVCOLUMNW item{};
+            item.mask = LVCF_TEXT;
+            item.cchTextMax = Room;
+            item.pszText =
+                reinterpret_cast<wchar_t*>(static_cast<char*>(buffer.address()) + sizeof(LVCOLUMNW));
+            buffer.Write(&item, sizeof(item));
+            SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column),
+                         reinterpret_cast<LPARAM>(buffer.address()));
+            std::vector<wchar_t> text(Room + 1, L'\0');
+            std::vector<char> read(sizeof(LVCOLUMNW) + Room * sizeof(wchar_t));
+            buffer.Read(read.data(), read.size());
+            std::copy_n(reinterpret_cast<const wchar_t*>(read.data() + sizeof(LVCOLUMNW)), Room, text.data());
+            std::printf("%s\n", Utf8(text.data()).c_str());
+        }
+    } else if (command == "cell") {
+        std::printf(
+            "%s\n",
+            CellText(Control(IDC_lstView), Number(args.at(1).c_str()), Number(args.at(2).c_str())).c_str());
+    } else if (command == "row") {
+        HWND list = Control(IDC_lstView);
+        HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+        const auto count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+        std::string texts;
+        for (int column = 0; column < count; ++column)
+            texts += (column > 0 ? "|" : "") + CellText(list, Number(args.at(1).c_str()), column);
+        std::printf("%s\n", texts.c_str());
+    } else if (command == "header-click") {
+        HWND list = Control(IDC_lstView);
+        HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+        RemoteBuffer buffer(header, sizeof(RECT));
+        if (!SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(Number(args.at(1).c_str())),
+                          reinterpret_cast<LPARAM>(buffer.address())))
+            Fail("the list has no column " + args.at(1));
+        RECT rect{};
+        buffer.Read(&rect, sizeof(rect));
+        Press(header, POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, false);
+    } else if (command == "column-fit") {
+        HWND list = Control(IDC_lstView);
+        HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+        const auto count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+        int width = 0;
+        for (int column = 0; column < count; ++column)
+            width += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+        RECT area{};
+        GetClientRect(list, &area);
+        if (width <= area.right)
+            std::printf("fits\n");
+        else
+            std::printf("%d of %ld pixels\n", width, static_cast<long>(area.right));
+    } else if (command == "import-file") {
+        ImportFile(args);
+    } else if (command == "select-rows") {
+        HWND list = Control(IDC_lstView);
+        SetRowState(list, -1, 0);
+        for (std::size_t i = 1; i < args.size(); ++i)
+            SetRowState(list, Number(args[i].c_str()), LVIS_SELECTED | (i == 1 ? LVIS_FOCUSED : 0));
+    } else if (command == "run-value") {
+        wchar_t value[2048] = {};
+        DWORD size = sizeof(value);
+        const std::wstring name = Wide(args.at(1));
+        if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                         name.c_str(), RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+            std::printf("missing\n");
+        else
+            std::printf("%s\n", Utf8(value).c_str());
+    } else {
+        return false;
+    }
+    return true;
+}
+
 int RunCommand(const std::vector<std::string>& args)
 {
     const std::string& command = args.at(0);
@@ -420,7 +604,7 @@ int RunCommand(const std::vector<std::string>& args)
         std::printf("resized %s in %s\n", size(control).c_str(), size(host).c_str());
         SetWindowPos(host, nullptr, 0, 0, pane.right - pane.left, pane.bottom - pane.top,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    } else {
+    } else if (!RunListCommand(args)) {
         Fail("unknown command " + command);
     }
     return 0;

@@ -6,56 +6,7 @@
 # and its display are its own, whatever the other tests do at the same time.
 set -u -o pipefail
 program=$1 driver=$2 probe=$3 tool=$4 wine=$5
-failures=0
-ids="$(dirname "$0")/../../src/win32/ControlIds.h"
-id() { awk -v name="$1" '$1 == "#define" && $2 == name { print $3 }' "$ids"; }
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/veltrane-window.XXXXXX")
-display=
-xvfb=
-wineserver=$(command -v wineserver64 || dpkg -L wine64 2>/dev/null | grep -m1 '/wineserver64$')
-cleanup() {
-    [[ -n "${veltrane:-}" ]] && kill "$veltrane" 2>/dev/null
-    WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null
-    [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap "exit 1" INT TERM
-cp -a "$VELTRANE_WINEPREFIX" "$work/prefix" || { echo "the Wine prefix could not be copied" >&2; exit 1; }
-export VELTRANE_WINEPREFIX="$work/prefix"
-
-# A display number no other server holds.
-for n in $(seq 150 199); do
-    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=$n; break; fi
-done
-[[ -n "$display" ]] || { echo "no free display number" >&2; exit 1; }
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$display ]] && break; sleep 0.1; done
-export VELTRANE_DISPLAY=":$display"
-
-drive() { "$wine" "$driver" "$@" | tr -d '\r'; }
-held() { "$wine" "$probe" | tr -d '\r'; }
-# Waits up to $2 tenths of a second for process $1 to end (a zombie has ended).
-wait_end() {
-    for _ in $(seq "$2"); do
-        [[ -e /proc/$1 && $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) != Z ]] || return 0
-        sleep 0.1
-    done
-    return 1
-}
-wait_for() { # a condition on WinINet, tried for up to 20 s
-    local want=$1 state
-    for _ in $(seq 40); do
-        state=$(held)
-        grep -qx "$want" <<<"$state" && return 0
-        sleep 0.5
-    done
-    echo "$state"
-    return 1
-}
+source "$(dirname "$0")/wine-window-env.sh"
 
 if ! held >/dev/null 2>&1; then
     echo "the copied Wine prefix has no WinINet settings: its registry was not on disk yet" \
@@ -68,10 +19,6 @@ printf '10.1.2.3:80\r\n010.001.002.004:00081\r\n' >"$work/proxy_backup.txt"
 # A proxy some earlier run left on: start-up turns it off.
 "$wine" "$tool" set 10.9.9.9:3128 >/dev/null
 
-start() {
-    "$wine" "$work/Veltrane.exe" >/dev/null 2>&1 &
-    veltrane=$!
-}
 start
 
 title=$(drive wait-window 30000) || fail "the window did not appear"
