@@ -15,8 +15,8 @@ def png_size(data):
 
 def main(out, inputs):
     images = []
-    for spec in inputs:
-        path, _, bits = spec.partition(":")
+    for picture in inputs:
+        path, _, bits = picture.partition(":")
         with open(path, "rb") as f:
             data = f.read()
         width, height = png_size(data)

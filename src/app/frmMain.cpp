@@ -425,7 +425,7 @@ void frmMain::connectSwitching()
     m_hidden = std::make_unique<QtPaneBrowser>(m_wb);
     m_loop = std::make_unique<QtWindowLoop>(this);
     m_loginItems = std::make_unique<LoginOptions>(QCoreApplication::applicationFilePath());
-    m_logic = std::make_unique<veltrane::window::WindowLogic>(veltrane::window::WindowLogic::Parts{
+    m_logic = std::make_unique<veltrane::window::WindowLogic>(veltrane::window::WindowLogic::Wiring{
         m_context->session(), *this, *m_pane, *m_hidden, systemProxy, *m_loop, *m_loginItems});
 
     connect(m_command1, &vbButton::Click, this, &frmMain::Command1_Click);

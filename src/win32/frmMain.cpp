@@ -71,7 +71,7 @@ void frmMain::Load()
     Layout();
     SetNormalSize();
 
-    m_logic = std::make_unique<veltrane::window::WindowLogic>(veltrane::window::WindowLogic::Parts{
+    m_logic = std::make_unique<veltrane::window::WindowLogic>(veltrane::window::WindowLogic::Wiring{
         m_shared.session, *this, *m_webBrowser1, *m_wb, m_shared.proxy, m_shared.loop, m_shared.login});
     CreateHealth();
     m_logic->FormLoad();

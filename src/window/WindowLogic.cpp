@@ -28,10 +28,10 @@ constexpr int Timer1Interval = 60000;
 
 const char* const WindowLogic::Title = "Veltrane";
 
-WindowLogic::WindowLogic(const Parts& parts)
-    : m_session(parts.session), m_sessionLifetime(parts.session.lifetime()), m_view(parts.view),
-      m_pane(parts.pane), m_hidden(parts.hidden), m_proxy(parts.proxy), m_loop(parts.loop),
-      m_login(parts.login), m_timer1(parts.loop.makeTimer("Timer1", [this] { Timer1_Timer(); }))
+WindowLogic::WindowLogic(const Wiring& wiring)
+    : m_session(wiring.session), m_sessionLifetime(wiring.session.lifetime()), m_view(wiring.view),
+      m_pane(wiring.pane), m_hidden(wiring.hidden), m_proxy(wiring.proxy), m_loop(wiring.loop),
+      m_login(wiring.login), m_timer1(wiring.loop.makeTimer("Timer1", [this] { Timer1_Timer(); }))
 {
     m_timer1->setInterval(Timer1Interval);
     m_session.registerWindow(this);

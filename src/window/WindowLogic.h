@@ -30,7 +30,7 @@ class WindowView;
 class WindowLogic final
 {
 public:
-    struct Parts
+    struct Wiring
     {
         WindowSession& session;
         WindowView& view;
@@ -41,7 +41,7 @@ public:
         LoginItems& login;
     };
 
-    explicit WindowLogic(const Parts& parts);
+    explicit WindowLogic(const Wiring& wiring);
     ~WindowLogic();
     WindowLogic(const WindowLogic&) = delete;
     WindowLogic& operator=(const WindowLogic&) = delete;

@@ -90,7 +90,7 @@ protected:
     fakes::Browser pane{"pane", &view.calls};
     fakes::Browser hidden{"wb", &view.calls};
     fakes::Loop loop;
-    WindowLogic logic{WindowLogic::Parts{session, view, pane, hidden, proxy, loop, login}};
+    WindowLogic logic{WindowLogic::Wiring{session, view, pane, hidden, proxy, loop, login}};
     HealthCommands health{session, view, logic, loop};
 };
 

@@ -26,7 +26,7 @@ struct Window
 {
     Window(WindowSession& session, fakes::Proxy& proxy, fakes::Login& login)
         : pane("pane", &view.calls), hidden("wb", &view.calls),
-          logic(WindowLogic::Parts{session, view, pane, hidden, proxy, loop, login})
+          logic(WindowLogic::Wiring{session, view, pane, hidden, proxy, loop, login})
     {}
     fakes::View view;
     fakes::Browser pane;
