@@ -2,6 +2,7 @@
 
 #include "win32/ControlIds.h"
 #include "win32/WinText.h"
+#include "win32/WindowClass.h"
 
 #include <windows.h>
 
@@ -29,21 +30,6 @@ constexpr ToolbarButton Buttons[] = {
 
 constexpr wchar_t ClassName[] = L"VeltraneToolbar";
 
-void RegisterBarClass()
-{
-    static const bool registered = [] {
-        WNDCLASSEXW type{};
-        type.cbSize = sizeof(type);
-        type.lpszClassName = ClassName;
-        type.hInstance = GetModuleHandleW(nullptr);
-        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        type.hbrBackground = GetSysColorBrush(COLOR_INACTIVECAPTIONTEXT);
-        type.lpfnWndProc = DefWindowProcW; // replaced per window below
-        return RegisterClassExW(&type) != 0;
-    }();
-    (void)registered;
-}
-
 int Scaled(int pixels, int dpi)
 {
     return MulDiv(pixels, dpi, 96);
@@ -53,7 +39,8 @@ int Scaled(int pixels, int dpi)
 
 Toolbar::Toolbar(HWND parent, int id)
 {
-    RegisterBarClass();
+    // Its procedure is set below, with its object.
+    RegisterWindowClass(ClassName, DefWindowProcW, {0, COLOR_INACTIVECAPTIONTEXT});
     m_bar = CreateWindowExW(0, ClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, parent,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                             nullptr);

@@ -2,6 +2,7 @@
 
 #include "win32/WebBrowserSite.h"
 #include "win32/WinText.h"
+#include "win32/WindowClass.h"
 
 #include <exdispid.h>
 #include <oleauto.h>
@@ -11,21 +12,6 @@ namespace win32 {
 namespace {
 
 constexpr wchar_t ClassName[] = L"VeltraneWebBrowserHost";
-
-void RegisterHostClass()
-{
-    static const bool registered = [] {
-        WNDCLASSEXW type{};
-        type.cbSize = sizeof(type);
-        type.lpszClassName = ClassName;
-        type.hInstance = GetModuleHandleW(nullptr);
-        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        type.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-        type.lpfnWndProc = DefWindowProcW; // each host window gets its own below
-        return RegisterClassExW(&type) != 0;
-    }();
-    (void)registered;
-}
 
 // A BSTR for one call.
 class Bstr final
@@ -61,7 +47,8 @@ int NumberOf(const VARIANT& value)
 
 WebBrowser::WebBrowser(HWND parent, int id, bool visible, Events events)
 {
-    RegisterHostClass();
+    // Each host window gets its own procedure below.
+    RegisterWindowClass(ClassName, DefWindowProcW, {0, COLOR_WINDOW});
     m_window = CreateWindowExW(0, ClassName, L"", WS_CHILD | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0), 0,
                                0, 1, 1, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                GetModuleHandleW(nullptr), nullptr);

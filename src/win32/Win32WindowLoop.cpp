@@ -1,6 +1,7 @@
 #include "win32/Win32WindowLoop.h"
 
 #include "win32/Win32WindowTimer.h"
+#include "win32/WindowClass.h"
 
 #include <chrono>
 
@@ -15,12 +16,7 @@ constexpr wchar_t ClassName[] = L"VeltraneWindowLoop";
 
 Win32WindowLoop::Win32WindowLoop()
 {
-    WNDCLASSEXW type{};
-    type.cbSize = sizeof(type);
-    type.lpszClassName = ClassName;
-    type.hInstance = GetModuleHandleW(nullptr);
-    type.lpfnWndProc = &Win32WindowLoop::LoopProc;
-    RegisterClassExW(&type); // fails harmlessly when registered already
+    RegisterWindowClass(ClassName, &Win32WindowLoop::LoopProc);
     m_window = CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

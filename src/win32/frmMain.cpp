@@ -6,6 +6,7 @@
 #include "win32/ControlIds.h"
 #include "win32/Dpi.h"
 #include "win32/WinText.h"
+#include "win32/WindowClass.h"
 #include "win32/frmAddProxy.h"
 #include "win32/frmMainHealth.h"
 #include "win32/vbButton.h"
@@ -26,22 +27,6 @@ constexpr wchar_t Caption[] = L"Veltrane - Anonymous Web Surfing";
 // The four popups of the menu resource, in its order.
 enum MenuIndex { mnuFile = 0, mnuOptions = 1, mnuListview = 2, mnuSystray = 3 };
 
-void RegisterMainClass()
-{
-    static const bool registered = [] {
-        WNDCLASSEXW type{};
-        type.cbSize = sizeof(type);
-        type.lpszClassName = ClassName;
-        type.hInstance = GetModuleHandleW(nullptr);
-        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        type.hbrBackground = GetSysColorBrush(COLOR_INACTIVECAPTIONTEXT);
-        type.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_Program));
-        type.lpfnWndProc = &frmMain::WindowProc;
-        return RegisterClassExW(&type) != 0;
-    }();
-    (void)registered;
-}
-
 } // namespace
 
 frmMain::frmMain(const Shared& shared) : m_shared(shared) {}
@@ -61,7 +46,7 @@ bool frmMain::unloaded() const
 
 void frmMain::Load()
 {
-    RegisterMainClass();
+    RegisterWindowClass(ClassName, &frmMain::WindowProc, {0, COLOR_INACTIVECAPTIONTEXT, IDI_Program});
     m_window = CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, Caption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                GetModuleHandleW(nullptr), this);

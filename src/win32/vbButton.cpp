@@ -2,6 +2,7 @@
 
 #include "forms/FormButtons.h"
 #include "win32/WinText.h"
+#include "win32/WindowClass.h"
 
 #include <cstring>
 
@@ -23,26 +24,12 @@ vbButtonCore::SystemColorTable DesktopColors()
     return table;
 }
 
-void RegisterButtonClass()
-{
-    static const bool registered = [] {
-        WNDCLASSEXW type{};
-        type.cbSize = sizeof(type);
-        type.style = CS_DBLCLKS;
-        type.lpszClassName = ClassName;
-        type.hInstance = GetModuleHandleW(nullptr);
-        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        type.lpfnWndProc = DefWindowProcW; // each button gets its own below, with its object
-        return RegisterClassExW(&type) != 0;
-    }();
-    (void)registered;
-}
-
 } // namespace
 
 vbButton* vbButton::Create(HWND parent, int id, const SavedButton& settings, int dpi)
 {
-    RegisterButtonClass();
+    // Each button gets its own procedure below, with its object.
+    RegisterWindowClass(ClassName, DefWindowProcW, {CS_DBLCLKS});
     HWND window = CreateWindowExW(
         0, ClassName, Wide(settings.caption).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
