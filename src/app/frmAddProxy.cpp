@@ -1,11 +1,11 @@
 #include "app/frmAddProxy.h"
 
 #include "app/ProxyListModel.h"
-#include "desktop/MessageBox.h"
+#include "app/WindowMessage.h"
 #include "desktop/modCenter.h"
 #include "forms/FormLayout.h"
 #include "forms/FormPlaces.h"
-#include "proxy/IsValidProxy.h"
+#include "window/AddProxyRule.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -56,13 +56,11 @@ bool frmAddProxy::event(QEvent* event)
 
 void frmAddProxy::cmdAddProxy_Click()
 {
-    // The joined text is what is checked, so "10.1.2.3:80" typed whole into the address box passes.
-    const QString text = m_txtIP->text() + QLatin1Char(':') + m_txtPort->text();
-    if (!modFunctions::IsValidProxy(text.toLocal8Bit().toStdString())) {
-        MessageBox::Show(this, QStringLiteral("Invalid Proxy! "), QStringLiteral("Invalid"),
-                         MessageBox::Icon::Exclamation);
-        return;
-    }
-    m_list->append(m_txtIP->text(), m_txtPort->text());
-    accept();
+    const bool added = veltrane::window::AddTypedProxy(
+        m_list->shared(), m_txtIP->text().toStdString(), m_txtPort->text().toStdString(),
+        [this](const std::string& text, const std::string& title, veltrane::window::MessageIcon icon) {
+            ShowWindowMessage(this, text, title, icon);
+        });
+    if (added)
+        accept();
 }

@@ -5,6 +5,7 @@
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
 #include "app/StatusBar.h"
+#include "app/WindowMessage.h"
 #include "app/frmAddProxy.h"
 #include "app/frmImport.h"
 #include "browser/AddressCompleter.h"
@@ -32,22 +33,6 @@ QString qText(const std::string& text)
     return QString::fromStdString(text);
 }
 
-MessageBox::Icon boxIcon(MessageIcon icon)
-{
-    switch (icon) {
-    case MessageIcon::None:
-        return MessageBox::Icon::None;
-    case MessageIcon::Information:
-        return MessageBox::Icon::Information;
-    case MessageIcon::Exclamation:
-        return MessageBox::Icon::Exclamation;
-    case MessageIcon::Question:
-        return MessageBox::Icon::Question;
-    case MessageIcon::Critical:
-        return MessageBox::Icon::Critical;
-    }
-    return MessageBox::Icon::None;
-}
 
 } // namespace
 
@@ -189,7 +174,7 @@ void frmMain::removeTrayIcon()
 
 void frmMain::showMessage(const std::string& text, const std::string& title, MessageIcon icon)
 {
-    MessageBox::Show(this, qText(text), qText(title), boxIcon(icon));
+    ShowWindowMessage(this, text, title, icon);
 }
 
 bool frmMain::askYesNo(const std::string& text, const std::string& title)

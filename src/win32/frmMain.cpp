@@ -2,7 +2,6 @@
 
 #include "forms/FormButtons.h"
 #include "forms/FormPlaces.h"
-#include "win32/AddProxyEntry.h"
 #include "win32/ControlIds.h"
 #include "win32/Dpi.h"
 #include "win32/WinText.h"

@@ -1,12 +1,12 @@
 // frmMain's side of the window logic: each call shows what the logic decided.
 #include "win32/frmMain.h"
 
-#include "win32/AddProxyEntry.h"
 #include "win32/ControlIds.h"
 #include "win32/WinText.h"
 #include "win32/frmAddProxy.h"
 #include "win32/frmImport.h"
 #include "win32/mod32BitIcon.h"
+#include "window/AddProxyRule.h"
 #include "window/SharedProxyList.h"
 #include "window/WindowLogic.h"
 #include "window/WindowSession.h"
@@ -255,7 +255,11 @@ bool frmMain::showOnScreen()
 void frmMain::openAddDialog()
 {
     frmAddProxy::Show(m_window, [this](const std::string& address, const std::string& port) {
-        return AddProxyEntry(m_shared.session.list(), *this, address, port);
+        return veltrane::window::AddTypedProxy(
+            m_shared.session.list(), address, port,
+            [this](const std::string& text, const std::string& title, veltrane::window::MessageIcon icon) {
+                showMessage(text, title, icon);
+            });
     });
 }
 
