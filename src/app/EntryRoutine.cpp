@@ -37,17 +37,6 @@ void refuseToStart(ShutdownSignals& unixSignals, const QString& text, const QStr
     QObject::disconnect(connection);
 }
 
-// The list file the lock guards: the one this run saves to, which is the one it reads unless that
-// one cannot be read (and then must not be written either).
-QString guardedListFile(const BackupFile& backup)
-{
-    if (!backup.writePath.isEmpty())
-        return backup.writePath;
-    if (!backup.saveOrder.isEmpty())
-        return backup.saveOrder.constFirst();
-    return backup.readPath;
-}
-
 } // namespace
 
 int RunVeltrane(int argc, char** argv, const std::function<void(frmMain*)>& afterLoad,
@@ -73,7 +62,7 @@ int RunVeltrane(int argc, char** argv, const std::function<void(frmMain*)>& afte
     // Where the list lives is decided once, for the whole run; one Veltrane at a time uses it.
     const BackupFile backup = BackupFile::locate(QCoreApplication::applicationDirPath(), name);
     auto lock = std::make_unique<veltrane::InstanceLock>(
-        veltrane::InstanceLock::For(guardedListFile(backup).toStdU16String()));
+        veltrane::InstanceLock::For(backup.plan().guardedFile()));
     if (const auto refusal = veltrane::window::SingleInstanceRule(lock->tryLock(), *lock)) {
         const QString text = QString::fromStdString(refusal->text);
         if (refusal->alsoOnStandardError)

@@ -31,18 +31,6 @@ std::filesystem::path ProgramFile()
     return path;
 }
 
-// The list file the lock guards: the one this run saves to, which is the one it reads unless that
-// one cannot be read (and then must not be written either). A rule of the list's places: it belongs
-// with ListFilePlan, where the Qt entry routine can take it too.
-std::filesystem::path GuardedListFile(const veltrane::window::ListFilePlan& plan)
-{
-    if (!plan.writePath.empty())
-        return plan.writePath;
-    if (!plan.saveOrder.empty())
-        return plan.saveOrder.front();
-    return plan.readPath;
-}
-
 void StartControls()
 {
     INITCOMMONCONTROLSEX controls{};
@@ -63,7 +51,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     const std::string name = win32::Utf8(program.stem().wstring());
     // Where the list lives is decided once, for the whole run; one Veltrane at a time uses it.
     veltrane::window::ListFilePlan plan = veltrane::window::ListFilePlan::locate(program.parent_path(), name);
-    auto lock = std::make_unique<veltrane::InstanceLock>(veltrane::InstanceLock::For(GuardedListFile(plan)));
+    auto lock = std::make_unique<veltrane::InstanceLock>(veltrane::InstanceLock::For(plan.guardedFile()));
     if (const auto refusal = veltrane::window::SingleInstanceRule(lock->tryLock(), *lock)) {
         MessageBoxW(nullptr, win32::Wide(refusal->text).c_str(), win32::Wide(refusal->title).c_str(),
                     MB_OK | MB_ICONEXCLAMATION);

@@ -106,6 +106,15 @@ void ListFilePlan::leaveAlone(const std::filesystem::path& path)
     choosePlaces(untouchable);
 }
 
+std::filesystem::path ListFilePlan::guardedFile() const
+{
+    if (!writePath.empty())
+        return writePath;
+    if (!saveOrder.empty())
+        return saveOrder.front();
+    return readPath;
+}
+
 void ListFilePlan::choosePlaces(const std::vector<std::filesystem::path>& untouchable)
 {
     std::vector<std::filesystem::path> usable;

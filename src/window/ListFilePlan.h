@@ -36,6 +36,10 @@ struct ListFilePlan
     // A file found unreadable is left as it is: the list is saved elsewhere from now on.
     void leaveAlone(const std::filesystem::path& path);
 
+    // The list file a run's lock guards: the one it saves to, which is the one it reads unless that
+    // one cannot be read (and then must not be written either).
+    std::filesystem::path guardedFile() const;
+
     static std::string setAsideName() { return "proxy_backup_set_aside.txt"; }
 
 private:

@@ -111,4 +111,21 @@ TEST_F(ListFiles, AnEmptyListIsNotSavedBeforeTheFileWasRead)
     EXPECT_EQ(read(program / "proxy_backup.txt"), "10.1.2.3:80\r\n");
 }
 
+TEST_F(ListFiles, TheLockGuardsTheFileSavedToAndTheBestPlaceWhenNoneCanBeWritten)
+{
+    write(user / "proxy_backup.txt", "10.1.2.3:80\r\n");
+    EXPECT_EQ(ListFilePlan::locate(program, user, false).guardedFile(), user / "proxy_backup.txt");
+
+    // The file read cannot be written: the one saved to is guarded, not the one read.
+    std::filesystem::remove(user / "proxy_backup.txt");
+    std::filesystem::create_directories(user / "proxy_backup.txt");
+    EXPECT_EQ(ListFilePlan::locate(program, user, false).guardedFile(), user / "proxy_backup-2.txt");
+
+    // No place can be written: a second Veltrane here must still meet the first one's lock.
+    std::filesystem::create_directories(user / "proxy_backup-2.txt");
+    const ListFilePlan blocked = ListFilePlan::locate(program, user, false);
+    ASSERT_TRUE(blocked.writePath.empty());
+    EXPECT_EQ(blocked.guardedFile(), user / "proxy_backup.txt");
+}
+
 } // namespace
