@@ -21,7 +21,10 @@ ProxyListModel::ProxyListModel(QObject* parent) : QAbstractTableModel(parent)
     m_shared.countChanged.add([this](std::size_t) { emit countChanged(count()); });
 }
 
-ProxyListModel::~ProxyListModel() = default;
+ProxyListModel::~ProxyListModel()
+{
+    emit goingAway();
+}
 
 void ProxyListModel::aboutToChange(const ListChange& change)
 {

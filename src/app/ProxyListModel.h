@@ -46,6 +46,8 @@ public:
 
 signals:
     void countChanged(int count);
+    // The list is about to go, while its views may stay a little longer (a window closed later).
+    void goingAway();
 
 private:
     void aboutToChange(const veltrane::window::ListChange& change);

@@ -2,8 +2,7 @@
 
 #include "app/CheckResults.h"
 #include "app/ProxyListModel.h"
-#include "check/WorkingPicks.h"
-#include "window/ProxyTable.h"
+#include "window/SharedProxyList.h"
 
 #include <QBrush>
 #include <QColor>
@@ -11,8 +10,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -64,24 +63,55 @@ QVariant statusLook(const CheckResult* r, int role)
 } // namespace
 
 ProxyTableModel::ProxyTableModel(ProxyListModel* list, CheckResults* results, QObject* parent)
-    : QAbstractProxyModel(parent), m_list(list), m_results(results)
+    : QAbstractProxyModel(parent), m_list(list), m_results(results),
+      m_table(std::make_unique<ProxyTable>(
+          list->shared(), [results](const std::string& entry) { return results->find(entry); },
+          [results] { return results->now(); }))
 {
     QAbstractProxyModel::setSourceModel(list);
-    connect(list, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(list, &QAbstractItemModel::modelReset, this, &ProxyTableModel::sourceReset);
-    connect(list, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int last) {
-                const int row = static_cast<int>(m_toSource.empty() ? first : m_toSource.size());
-                beginInsertRows({}, row, row + (last - first));
-            });
-    connect(list, &QAbstractItemModel::rowsInserted, this, &ProxyTableModel::rowsAppended);
-    connect(results, &CheckResults::changed, this, &ProxyTableModel::resultsChanged);
-    indexRows(0, m_list->count() - 1);
+    // The list tells before it changes, the table once the change is in it: the view is told around
+    // both, so it never asks for a row the table does not know yet.
+    veltrane::window::SharedProxyList& shared = list->shared();
+    m_aboutToChange = shared.aboutToChange.add([this](const veltrane::window::ListChange& change) {
+        if (change.kind == veltrane::window::ListChange::Kind::Append) {
+            if (change.count == 0)
+                return;
+            // New entries come at the end of the view, as they do in the list.
+            const int row = static_cast<int>(m_table->rowCount());
+            m_pending = Pending::Append;
+            beginInsertRows({}, row, row + static_cast<int>(change.count) - 1);
+        } else {
+            m_pending = Pending::Reset;
+            beginResetModel();
+        }
+    });
+    // The table lives no longer than this model: its listeners go with it.
+    m_table->reordered.add([this] { tableReordered(); });
+    m_table->rowsChanged.add([this](const std::vector<std::size_t>& rows) { rowsChanged(rows); });
+    connect(list, &ProxyListModel::goingAway, this, &ProxyTableModel::listGoingAway);
+    connect(results, &CheckResults::changed, this, [this](const std::vector<std::string>& entries) {
+        if (m_table)
+            m_table->resultsChanged(entries);
+    });
+}
+
+ProxyTableModel::~ProxyTableModel()
+{
+    if (m_table)
+        m_list->shared().aboutToChange.remove(m_aboutToChange);
+}
+
+void ProxyTableModel::listGoingAway()
+{
+    beginResetModel();
+    m_list->shared().aboutToChange.remove(m_aboutToChange);
+    m_table.reset();
+    endResetModel();
 }
 
 int ProxyTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_list->count();
+    return parent.isValid() || !m_table ? 0 : static_cast<int>(m_table->rowCount());
 }
 
 int ProxyTableModel::columnCount(const QModelIndex& parent) const
@@ -103,45 +133,45 @@ QModelIndex ProxyTableModel::parent(const QModelIndex&) const
 
 int ProxyTableModel::sourceRow(int viewRow) const
 {
-    return m_toSource.empty() ? viewRow : m_toSource[static_cast<std::size_t>(viewRow)];
+    return m_table ? static_cast<int>(m_table->sourceRow(static_cast<std::size_t>(viewRow))) : viewRow;
 }
 
 int ProxyTableModel::viewRow(int sourceRow) const
 {
-    return m_fromSource.empty() ? sourceRow : m_fromSource[static_cast<std::size_t>(sourceRow)];
+    return m_table ? static_cast<int>(m_table->viewRow(static_cast<std::size_t>(sourceRow))) : sourceRow;
 }
 
 QModelIndex ProxyTableModel::mapToSource(const QModelIndex& proxyIndex) const
 {
-    if (!proxyIndex.isValid() || proxyIndex.column() > ProxyListModel::PortColumn)
+    if (!m_table || !proxyIndex.isValid() || proxyIndex.column() > ProxyListModel::PortColumn)
         return {};
     return m_list->index(sourceRow(proxyIndex.row()), proxyIndex.column());
 }
 
 QModelIndex ProxyTableModel::mapFromSource(const QModelIndex& sourceIndex) const
 {
-    if (!sourceIndex.isValid())
+    if (!m_table || !sourceIndex.isValid())
         return {};
     return index(viewRow(sourceIndex.row()), sourceIndex.column());
 }
 
 QVariant ProxyTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
+    if (!m_table || !index.isValid())
         return {};
-    const int row = sourceRow(index.row());
-    if (index.column() <= PortColumn)
-        return role == Qt::DisplayRole ? m_list->data(m_list->index(row, index.column()), role) : QVariant();
-    const CheckResult* r = m_resultOf[static_cast<std::size_t>(row)];
+    const auto row = static_cast<std::size_t>(index.row());
+    if (index.column() <= PortColumn) {
+        if (role != Qt::DisplayRole)
+            return {};
+        const std::string text = m_table->text(row, index.column());
+        return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    }
     if (index.column() == StatusColumn && (role == Qt::DecorationRole || role == Qt::ForegroundRole))
-        return statusLook(r, role);
+        return statusLook(m_table->resultAt(row), role);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    if (!r)
-        return {};
-    const std::string text = role == Qt::ToolTipRole
-                                 ? ProxyTable::ResultTip(*r, index.column())
-                                 : ProxyTable::ResultText(*r, index.column(), m_results->now());
+    const std::string text =
+        role == Qt::ToolTipRole ? m_table->tip(row, index.column()) : m_table->text(row, index.column());
     return text.empty() ? QVariant() : QVariant(QString::fromStdString(text));
 }
 
@@ -162,38 +192,10 @@ Qt::ItemFlags ProxyTableModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-bool ProxyTableModel::anyResult() const
-{
-    return std::any_of(m_resultOf.begin(), m_resultOf.end(),
-                       [](const CheckResult* r) { return r != nullptr; });
-}
-
 void ProxyTableModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= ColumnCount)
+    if (!m_table || column < 0 || column >= ColumnCount)
         return;
-    m_sortColumn = column;
-    m_sortOrder = order;
-    applySort();
-}
-
-std::vector<int> ProxyTableModel::sortedRows() const
-{
-    const std::vector<std::size_t> rows =
-        ProxyTable::SortedRows(m_list->list(), m_resultOf, m_sortColumn, m_sortOrder == Qt::DescendingOrder);
-    return std::vector<int>(rows.begin(), rows.end());
-}
-
-void ProxyTableModel::setOrder(std::vector<int> toSource)
-{
-    m_toSource = std::move(toSource);
-    m_fromSource.assign(m_toSource.size(), 0);
-    for (std::size_t view = 0; view < m_toSource.size(); ++view)
-        m_fromSource[static_cast<std::size_t>(m_toSource[view])] = static_cast<int>(view);
-}
-
-void ProxyTableModel::applySort()
-{
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> sourceRows;
@@ -201,7 +203,7 @@ void ProxyTableModel::applySort()
     for (const QModelIndex& index : before)
         sourceRows.push_back(sourceRow(index.row()));
 
-    setOrder(sortedRows());
+    m_table->sortBy(column, order == Qt::DescendingOrder);
 
     QModelIndexList after;
     after.reserve(before.size());
@@ -211,67 +213,26 @@ void ProxyTableModel::applySort()
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void ProxyTableModel::indexRows(int first, int last)
+void ProxyTableModel::tableReordered()
 {
-    const veltrane::ProxyList& list = m_list->list();
-    m_resultOf.resize(list.size(), nullptr);
-    for (int row = first; row <= last; ++row) {
-        // Under the proxy's one spelling, as results come back from a check.
-        const std::string entry = veltrane::CheckKey(list.proxyTextView(static_cast<std::size_t>(row)));
-        m_resultOf[static_cast<std::size_t>(row)] = m_results->find(entry);
-        m_rowsOfEntry[entry].push_back(row);
-    }
+    // A sort is told around itself (sort above); here only the list's changes end.
+    const Pending pending = std::exchange(m_pending, Pending::None);
+    if (pending == Pending::Append)
+        endInsertRows();
+    else if (pending == Pending::Reset)
+        endResetModel();
 }
 
-void ProxyTableModel::resultsChanged(const std::vector<std::string>& entries)
+void ProxyTableModel::rowsChanged(const std::vector<std::size_t>& rows)
 {
     // Only the rows of the entries that changed, in runs of neighbours: a view asked about every
-    // row of a huge list walks all of them. The order stays until the user sorts anew, so rows do
-    // not jump under the pointer while a check fills them in.
-    std::vector<int> rows;
-    for (const std::string& entry : entries) {
-        const auto found = m_rowsOfEntry.find(entry);
-        if (found == m_rowsOfEntry.end())
-            continue;
-        const CheckResult* result = m_results->find(entry);
-        for (const int row : found->second) {
-            m_resultOf[static_cast<std::size_t>(row)] = result;
-            rows.push_back(viewRow(row));
-        }
-    }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // row of a huge list walks all of them.
     for (std::size_t first = 0; first < rows.size();) {
         std::size_t last = first;
         while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
             ++last;
-        emit dataChanged(index(rows[first], StatusColumn), index(rows[last], CheckedColumn));
+        emit dataChanged(index(static_cast<int>(rows[first]), StatusColumn),
+                         index(static_cast<int>(rows[last]), CheckedColumn));
         first = last + 1;
     }
-}
-
-void ProxyTableModel::sourceReset()
-{
-    m_rowsOfEntry.clear();
-    m_resultOf.clear();
-    indexRows(0, m_list->count() - 1);
-    m_toSource.clear();
-    m_fromSource.clear();
-    if (m_sortColumn >= 0) {
-        setOrder(sortedRows());
-    }
-    endResetModel();
-}
-
-void ProxyTableModel::rowsAppended(const QModelIndex&, int first, int last)
-{
-    indexRows(first, last);
-    // New entries come at the end of the view, as they do in the list.
-    if (!m_toSource.empty()) {
-        for (int row = first; row <= last; ++row) {
-            m_fromSource.push_back(static_cast<int>(m_toSource.size()));
-            m_toSource.push_back(row);
-        }
-    }
-    endInsertRows();
 }

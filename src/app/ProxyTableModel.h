@@ -4,14 +4,11 @@
 
 #include <QAbstractProxyModel>
 
-#include <string>
-#include <unordered_map>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 class CheckResults;
-namespace veltrane {
-struct CheckResult;
-}
 class ProxyListModel;
 
 // The proxy list as the Qt list view shows it, over the shared table's texts and sort: "IP Address"
@@ -27,6 +24,7 @@ public:
     using enum veltrane::window::ProxyTable::Column;
 
     ProxyTableModel(ProxyListModel* list, CheckResults* results, QObject* parent = nullptr);
+    ~ProxyTableModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -39,32 +37,27 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     // The order the view shows now: -1 while it shows the list's own.
-    int sortColumn() const { return m_sortColumn; }
-    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    int sortColumn() const { return m_table ? m_table->sortColumn() : -1; }
+    Qt::SortOrder sortOrder() const
+    {
+        return m_table->descending() ? Qt::DescendingOrder : Qt::AscendingOrder;
+    }
     // Whether any entry has a result to show.
-    bool anyResult() const;
+    bool anyResult() const { return m_table && m_table->hasResults(); }
 
     int sourceRow(int viewRow) const;
     int viewRow(int sourceRow) const;
 
 private:
-    void resultsChanged(const std::vector<std::string>& entries);
-    void indexRows(int first, int last);
-    void sourceReset();
-    void rowsAppended(const QModelIndex& parent, int first, int last);
-    void applySort();
-    void setOrder(std::vector<int> toSource);
-    std::vector<int> sortedRows() const;
+    void rowsChanged(const std::vector<std::size_t>& rows);
+    void tableReordered();
+    void listGoingAway();
 
     ProxyListModel* m_list;
     CheckResults* m_results;
-    // View row -> list row and back; both empty while the view shows the list's own order.
-    std::vector<int> m_toSource;
-    std::vector<int> m_fromSource;
-    // The list's rows of every entry, and the result of every row (results never move in memory once
-    // made), kept as the list changes: a check or a sort of a huge list then looks nothing up by text.
-    std::unordered_map<std::string, std::vector<int>> m_rowsOfEntry;
-    std::vector<const veltrane::CheckResult*> m_resultOf;
-    int m_sortColumn = -1;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    // Null once the list has gone: the view then shows nothing.
+    std::unique_ptr<veltrane::window::ProxyTable> m_table;
+    // A change of the list begun (told before the list changes) and not yet in the table.
+    enum class Pending { None, Append, Reset } m_pending = Pending::None;
+    std::size_t m_aboutToChange = 0;
 };

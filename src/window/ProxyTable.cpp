@@ -276,9 +276,14 @@ bool ProxyTable::SortsDescending(int sortColumn, bool descending, int clicked)
 
 void ProxyTable::headerClicked(int column)
 {
+    sortBy(column, SortsDescending(m_sortColumn, m_descending, column));
+}
+
+void ProxyTable::sortBy(int column, bool descending)
+{
     if (column < 0 || column >= ColumnCount)
         return;
-    m_descending = SortsDescending(m_sortColumn, m_descending, column);
+    m_descending = descending;
     m_sortColumn = column;
     setOrder(sortedRows());
     reordered();

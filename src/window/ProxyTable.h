@@ -65,10 +65,14 @@ public:
     std::string text(std::size_t viewRow, int column) const;
     // The cell's tooltip: the exact time of a check, the reason of a failure; empty for none.
     std::string tip(std::size_t viewRow, int column) const;
+    // The last check of a view row's entry; null when never checked.
+    const veltrane::CheckResult* resultAt(std::size_t viewRow) const;
 
     // A click on a header: sorts by that column, ascending; a second click on the same turns the order
     // round. Never-checked entries stay last either way.
     void headerClicked(int column);
+    // Sorts by that column in that order (a toolkit whose header keeps its own indicator says which).
+    void sortBy(int column, bool descending);
     int sortColumn() const { return m_sortColumn; }
     bool descending() const { return m_descending; }
 
@@ -83,7 +87,7 @@ public:
     void resultsChanged(const std::vector<std::string>& entries);
 
     // The rows whose texts changed (view rows, sorted, each once), and a change of the whole order
-    // or count.
+    // or count (the list's changes are in the table by then).
     Listeners<const std::vector<std::size_t>&> rowsChanged;
     Listeners<> reordered;
 
@@ -93,7 +97,6 @@ private:
     void setResult(std::size_t row, const veltrane::CheckResult* result);
     void setOrder(std::vector<std::size_t> toSource);
     std::vector<std::size_t> sortedRows() const;
-    const veltrane::CheckResult* resultAt(std::size_t viewRow) const;
 
     SharedProxyList& m_list;
     ResultOf m_resultOf;
