@@ -36,28 +36,7 @@ echo "grep: $(LC_ALL=C grep -oE "$pattern" "$work/page.html" | wc -l) matches"
 # at the first match.
 ours="exec \"$tool\" import \"$work/page.html\" --to \"$work/list.txt\" --dry-run >/dev/null"
 theirs="LC_ALL=C exec grep -oE '$pattern' \"$work/page.html\" >\"$work/grep.txt\""
-# Prints "wall cpu peak-KiB" of one run of a shell command.
-timed() {
-    /usr/bin/time -f '%e %U %S %M' -o "$work/time.txt" sh -c "$1" || true
-    awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$work/time.txt"
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+source "$(dirname "$0")/time-pair.sh"
 
 timed "$ours" >/dev/null # warm-up: the page in the page cache for both
-: >"$work/a.txt"
-: >"$work/b.txt"
-: >"$work/ratio.txt"
-for _ in $(seq "$runs"); do
-    read -r aw ac am < <(timed "$ours")
-    read -r bw bc bm < <(timed "$theirs")
-    echo "$aw $ac $am" >>"$work/a.txt"
-    echo "$bw $bc $bm" >>"$work/b.txt"
-    awk -v a="$aw" -v b="$bw" 'BEGIN { printf "%.3f\n", (b > 0 ? a / b : 0) }' >>"$work/ratio.txt"
-done
-for side in a b; do
-    name=$([[ $side == a ]] && echo "import" || echo "grep")
-    printf '%-7s median wall %s s, cpu %s s, peak %s KiB\n' "$name" \
-        "$(cut -d' ' -f1 "$work/$side.txt" | median)" "$(cut -d' ' -f2 "$work/$side.txt" | median)" \
-        "$(cut -d' ' -f3 "$work/$side.txt" | median)"
-done
-echo "import/grep wall-time ratio, median of $runs pairs: $(median <"$work/ratio.txt") (goal: at most 0.25)"
+time_pair "$runs" import "$ours" grep "$theirs" 0.25

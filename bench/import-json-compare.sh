@@ -31,29 +31,8 @@ for kind in one-line field-lines; do
 done
 
 run() { echo "exec \"$tool\" import \"$work/$1.json\" --to \"$work/list.txt\" --dry-run >/dev/null"; }
-# Prints "wall cpu peak-KiB" of one run of a shell command.
-timed() {
-    /usr/bin/time -f '%e %U %S %M' -o "$work/time.txt" sh -c "$1" || true
-    awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$work/time.txt"
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+source "$(dirname "$0")/time-pair.sh"
 
 timed "$(run one-line)" >/dev/null # warm-up: both files in the page cache
 timed "$(run field-lines)" >/dev/null
-: >"$work/a.txt"
-: >"$work/b.txt"
-: >"$work/ratio.txt"
-for _ in $(seq "$runs"); do
-    read -r aw ac am < <(timed "$(run one-line)")
-    read -r bw bc bm < <(timed "$(run field-lines)")
-    echo "$aw $ac $am" >>"$work/a.txt"
-    echo "$bw $bc $bm" >>"$work/b.txt"
-    awk -v a="$aw" -v b="$bw" 'BEGIN { printf "%.3f\n", (b > 0 ? a / b : 0) }' >>"$work/ratio.txt"
-done
-for side in a b; do
-    name=$([[ $side == a ]] && echo "one line" || echo "a field a line")
-    printf '%-15s median wall %s s, cpu %s s, peak %s KiB\n' "$name" \
-        "$(cut -d' ' -f1 "$work/$side.txt" | median)" "$(cut -d' ' -f2 "$work/$side.txt" | median)" \
-        "$(cut -d' ' -f3 "$work/$side.txt" | median)"
-done
-echo "one-line/field-lines wall-time ratio, median of $runs pairs: $(median <"$work/ratio.txt") (goal: at most 1.5)"
+time_pair "$runs" one-line "$(run one-line)" field-lines "$(run field-lines)" 1.5

@@ -11,37 +11,12 @@ build=$(cd "$1" && pwd)
 runs=${2:-5}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 wine="$root/tests/support/run-wine.sh"
-work=$(mktemp -d "${TMPDIR:-/tmp}/veltrane-figures.XXXXXX")
-wineserver=$(command -v wineserver64 || dpkg -L wine64 2>/dev/null | grep -m1 '/wineserver64$')
-xvfb=
-cleanup() {
-    WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null
-    [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap "exit 1" INT TERM
-cp -a "$VELTRANE_WINEPREFIX" "$work/prefix"
-export VELTRANE_WINEPREFIX="$work/prefix"
-for n in $(seq 150 199); do
-    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=$n; break; fi
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-sleep 1
-export VELTRANE_DISPLAY=":$display"
+driver="$build/veltrane-driver.exe" probe="$build/wininet-probe.exe"
+source "$root/tests/win32/wine-window-env.sh"
 # The wine server and its desktop stay up between runs, as they would on a desktop.
-"$wine" "$build/wininet-probe.exe" >/dev/null
+held >/dev/null
 
 now() { date +%s%N; }
-# Waits up to $2 tenths of a second for process $1 to end (a zombie has ended).
-wait_end() {
-    for _ in $(seq "$2"); do
-        [[ -e /proc/$1 && $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) != Z ]] || return 0
-        sleep 0.1
-    done
-    return 1
-}
 # Milliseconds from launching $1 (in folder $2) until the driver's wait ($3...) succeeds.
 timed_start() {
     local program=$1 folder=$2
@@ -50,11 +25,11 @@ timed_start() {
     start=$(now)
     "$wine" "$folder/$(basename "$program")" >/dev/null 2>&1 &
     pid=$!
-    "$wine" "$build/veltrane-driver.exe" "$@" >/dev/null || echo "wait failed" >&2
+    drive "$@" >/dev/null || echo "wait failed" >&2
     end=$(now)
     echo $(((end - start) / 1000000))
     if [[ $(basename "$program") == Veltrane.exe ]]; then
-        "$wine" "$build/veltrane-driver.exe" command 2004 >/dev/null # File menu Exit
+        drive command 2004 >/dev/null # File menu Exit
     else
         kill "$pid" 2>/dev/null
     fi
