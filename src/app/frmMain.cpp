@@ -209,6 +209,16 @@ void frmMain::createDivider(QWidget* area)
     m_divider->follow(m_command2, 1, 0.5);
     m_divider->follow(m_command3, 0.5, 0.5);
     m_divider->restore();
+    // Before any check the list shows its two columns alone, as a fresh start does; the check's
+    // columns come with the first result (ahead of the divider's room for them, which measures them).
+    const auto showResultColumns = [this] {
+        const bool shown = m_table->anyResult();
+        for (int column = ProxyTableModel::StatusColumn; column < ProxyTableModel::ColumnCount; ++column)
+            m_lstView->header()->setSectionHidden(column, !shown);
+    };
+    showResultColumns();
+    connect(m_table, &QAbstractItemModel::dataChanged, this, showResultColumns);
+    connect(m_table, &QAbstractItemModel::modelReset, this, showResultColumns);
     m_divider->makeRoomForResults(m_table, m_lstView, ProxyTableModel::SpeedColumn);
 }
 

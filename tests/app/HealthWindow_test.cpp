@@ -515,7 +515,8 @@ QRect twipsRect(const QWidget* widget, int left, int top, int width, int height)
 } // namespace
 
 // At the window's normal size (as wide as a 1366 x 768 screen allows), before any check the list keeps the
-// form's place; once results exist, Status and Speed sit inside the list's viewport, no scrolling.
+// form's place and its two columns; once results exist, Status and Speed sit inside the list's viewport,
+// no scrolling.
 TEST_F(HealthWindow, StatusAndSpeedComeIntoSightOnceThereAreResults)
 {
     writeBackup("127.1.1.1:80\r\n127.1.1.2:80\r\n127.1.1.3:80\r\n");
@@ -529,8 +530,15 @@ TEST_F(HealthWindow, StatusAndSpeedComeIntoSightOnceThereAreResults)
         << "not the form's place before a check";
     EXPECT_EQ(window->divider()->offset(), 0);
     const int rightEdge = view->geometry().right();
+    // The form's two columns alone, nothing to scroll to.
+    QApplication::processEvents();
+    for (int column = ProxyTableModel::StatusColumn; column < ProxyTableModel::ColumnCount; ++column)
+        EXPECT_TRUE(header->isSectionHidden(column)) << "column " << column << " shown before a check";
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << "a scroll bar before any check";
 
     record({{"127.1.1.1:80", true}, {"127.1.1.2:80", false}});
+    for (int column = ProxyTableModel::StatusColumn; column < ProxyTableModel::ColumnCount; ++column)
+        EXPECT_FALSE(header->isSectionHidden(column)) << "column " << column << " hidden with results";
 
     EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
     for (const int column :
