@@ -1,5 +1,6 @@
 #include "win32/Program.h"
 
+#include "win32/WebBrowser.h"
 #include "win32/frmMain.h"
 
 #include <algorithm>
@@ -94,11 +95,32 @@ int Program::Run()
                           [](const std::unique_ptr<frmMain>& window) { return window->hwnd() == nullptr; });
             continue;
         }
+        if (MovesFocus(message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
     SetEvent(shutdownDone);
     return 0;
+}
+
+// Tab and Shift+Tab move the focus between a main window's controls, as in a dialog. Only that key:
+// Enter, Escape and the arrows keep what each control does with them, and a page in the browser
+// pane keeps its own Tab (its links and fields).
+bool Program::MovesFocus(MSG& message)
+{
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB)
+        return false;
+    for (const std::unique_ptr<frmMain>& window : m_windows) {
+        HWND top = window->hwnd();
+        if (top == nullptr || !IsChild(top, message.hwnd))
+            continue;
+        const WebBrowser* pane = window->pane();
+        if (pane != nullptr && (message.hwnd == pane->hwnd() || IsChild(pane->hwnd(), message.hwnd)))
+            return false;
+        return IsDialogMessageW(top, &message) != FALSE;
+    }
+    return false;
 }
 
 } // namespace win32

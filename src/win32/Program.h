@@ -28,6 +28,7 @@ private:
     frmMain* OpenWindow();
     void WindowGone();
     void CloseAll();
+    bool MovesFocus(MSG& message);
     static BOOL WINAPI ConsoleEvent(DWORD event);
 
     std::function<std::unique_ptr<frmMain>()> m_makeWindow;

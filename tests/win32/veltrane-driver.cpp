@@ -13,6 +13,8 @@
 //   click ID                 a left click on the control ID of the main window
 //   command ID               the menu item ID chosen (WM_COMMAND, as the menu sends it)
 //   key ID VK                key VK pressed and released on the control ID, which has the focus
+//   focused                  the id of the main window's control that has the keyboard focus
+//   tab                      the Tab key pressed and released where the focus is
 //   close-dialog TITLE MS    a dialog of that title is open; its close box closes it
 //   set-text ID TEXT         types TEXT into the edit control ID (replacing its text)
 //   add-proxy ADDRESS PORT   "Add New Proxy", the two boxes filled, "Ok"; prints whether the dialog
@@ -475,6 +477,19 @@ int RunCommand(const std::vector<std::string>& args)
         PostMessageW(control, WM_SETFOCUS, 0, 0);
         PostMessageW(control, WM_KEYDOWN, key, 1);
         PostMessageW(control, WM_KEYUP, key, 0xC0000001);
+    } else if (command == "focused" || command == "tab") {
+        GUITHREADINFO input{};
+        input.cbSize = sizeof(input);
+        HWND main = MainWindow();
+        if (main == nullptr || !GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &input) ||
+            input.hwndFocus == nullptr)
+            Fail("no control of the window has the focus");
+        if (command == "focused") {
+            std::printf("%d\n", GetDlgCtrlID(input.hwndFocus));
+        } else {
+            PostMessageW(input.hwndFocus, WM_KEYDOWN, VK_TAB, 0x000F0001);
+            PostMessageW(input.hwndFocus, WM_KEYUP, VK_TAB, 0xC00F0001);
+        }
     } else if (command == "close-dialog") {
         HWND dialog = WaitFor([&args] { return FindDialog(args.at(1)); },
                               static_cast<DWORD>(Number(args.at(2).c_str())));

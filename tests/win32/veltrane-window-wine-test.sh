@@ -83,6 +83,19 @@ drive key "$(id IDC_vbButton1)" 32
 drive close-dialog "Veltrane - Add Proxy" 10000 || fail "the space bar did not press Add New Proxy"
 [[ $(drive count) == 3 ]] || fail "closing the add dialog changed the list"
 
+# Tab moves the focus to the next control, as in a dialog: from the address box to GO, from the list
+# to the buttons under it.
+drive click "$(id IDC_Text1)"
+wait_text "$(id IDC_Text1)" 10 drive focused || fail "a click did not put the focus in the address box"
+drive tab
+wait_text "$(id IDC_cmdGo)" 10 drive focused || fail "Tab from the address box went to $(drive focused)"
+drive click-row 0
+wait_text "$(id IDC_lstView)" 10 drive focused || fail "a click on a row did not focus the list"
+for next in IDC_vbButton1 IDC_Command2 IDC_Command3; do
+    drive tab
+    wait_text "$(id $next)" 10 drive focused || fail "Tab did not reach $next: $(drive focused)"
+done
+
 # The browser control, as far as Wine goes: placed over the pane, following its size; GO navigates.
 browser=$(drive browser) || fail "the pane holds no browser control"
 placed=$(sed -n 's/^placed \([^ ]*\) in \(.*\)$/\1 \2/p' <<<"$browser")
