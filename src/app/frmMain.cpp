@@ -29,7 +29,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -375,20 +374,7 @@ void frmMain::deleteWhenNoDialogRuns()
 
 void frmMain::Toolbar_ButtonClick(const QString& key)
 {
-    if (key == QLatin1String("File"))
-        m_mnuFile->popup(QCursor::pos());
-    else if (key == QLatin1String("Options"))
-        m_mnuOptions->popup(QCursor::pos());
-    else if (key == QLatin1String("Back"))
-        m_webBrowser1->GoBack();
-    else if (key == QLatin1String("Forward"))
-        m_webBrowser1->GoForward();
-    else if (key == QLatin1String("Refresh"))
-        m_webBrowser1->Refresh();
-    else if (key == QLatin1String("Stop"))
-        m_webBrowser1->Stop();
-    else if (key == QLatin1String("Stumble"))
-        m_logic->Stumble_Click();
+    m_logic->JCToolbar1_ButtonClick(key.toStdString());
 }
 
 void frmMain::LoadProxyList()

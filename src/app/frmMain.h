@@ -136,6 +136,7 @@ private:
     void removeMessageBoxHook() override;
     void openAddDialog() override;
     void openImportDialog() override;
+    void popupToolbarMenu(veltrane::window::ToolbarMenu menu) override;
     void setHiddenInTray(bool hidden) override;
     QWidget* control(veltrane::window::Control control) const;
     QAction* item(veltrane::window::Control control) const;

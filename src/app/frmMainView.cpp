@@ -19,8 +19,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 
@@ -32,7 +34,6 @@ QString qText(const std::string& text)
 {
     return QString::fromStdString(text);
 }
-
 
 } // namespace
 
@@ -241,6 +242,11 @@ void frmMain::openAddDialog()
     const QPointer<frmAddProxy> dialog = new frmAddProxy(m_list, this);
     dialog->exec();
     delete dialog.data();
+}
+
+void frmMain::popupToolbarMenu(ToolbarMenu menu)
+{
+    (menu == ToolbarMenu::File ? m_mnuFile : m_mnuOptions)->popup(QCursor::pos());
 }
 
 void frmMain::openImportDialog()

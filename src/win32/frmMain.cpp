@@ -412,27 +412,14 @@ void frmMain::OnCommand(int id)
         if (OnHealthCommand(id))
             break;
         if (const std::string key = Toolbar::KeyOf(id); !key.empty())
-            OnToolbar(key);
+            m_logic->JCToolbar1_ButtonClick(key);
         break;
     }
 }
 
-void frmMain::OnToolbar(const std::string& key)
+void frmMain::popupToolbarMenu(veltrane::window::ToolbarMenu menu)
 {
-    if (key == "File")
-        PopupMenu(mnuFile);
-    else if (key == "Options")
-        PopupMenu(mnuOptions);
-    else if (key == "Back")
-        m_webBrowser1->GoBack();
-    else if (key == "Forward")
-        m_webBrowser1->GoForward();
-    else if (key == "Refresh")
-        m_webBrowser1->Refresh();
-    else if (key == "Stop")
-        m_webBrowser1->Stop();
-    else if (key == "Stumble")
-        m_logic->Stumble_Click();
+    PopupMenu(menu == veltrane::window::ToolbarMenu::File ? mnuFile : mnuOptions);
 }
 
 void frmMain::ToggleCheck(int id, const std::function<void(bool)>& handler)

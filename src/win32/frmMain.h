@@ -90,6 +90,7 @@ public:
     void removeMessageBoxHook() override;
     void openAddDialog() override;
     void openImportDialog() override;
+    void popupToolbarMenu(veltrane::window::ToolbarMenu menu) override;
     void setHiddenInTray(bool hidden) override;
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -110,7 +111,6 @@ private:
 
     void OnCommand(int id);
     bool OnNotify(const NMHDR& header, LRESULT& result);
-    void OnToolbar(const std::string& key);
     void ShowTrayMenu();
     void RestoreFromTray();
     void ToggleCheck(int id, const std::function<void(bool)>& handler);

@@ -475,6 +475,24 @@ void WindowLogic::Stumble_Click()
     m_pane.Navigate(m_session.options().counterPage());
 }
 
+void WindowLogic::JCToolbar1_ButtonClick(const std::string& key)
+{
+    if (key == "File")
+        m_view.popupToolbarMenu(ToolbarMenu::File);
+    else if (key == "Options")
+        m_view.popupToolbarMenu(ToolbarMenu::Options);
+    else if (key == "Back")
+        m_pane.GoBack();
+    else if (key == "Forward")
+        m_pane.GoForward();
+    else if (key == "Refresh")
+        m_pane.Refresh();
+    else if (key == "Stop")
+        m_pane.Stop();
+    else if (key == "Stumble")
+        Stumble_Click();
+}
+
 bool WindowLogic::WebBrowser1_BeforeNavigate2(const std::string& url)
 {
     if (!veltrane::IsBlockedAddress(std::string_view(url)))

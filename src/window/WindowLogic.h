@@ -100,6 +100,9 @@ public:
     void cmdGo_Click();
     void chk_Click();
     void Stumble_Click();
+    // A toolbar button, by its key: "File", "Options", "Back", "Forward", "Refresh", "Stop",
+    // "Stumble".
+    void JCToolbar1_ButtonClick(const std::string& key);
     // True cancels the navigation (a blocked address).
     bool WebBrowser1_BeforeNavigate2(const std::string& url);
     // `errorPage`: the document is the browser's own page for a failed navigation.

@@ -22,6 +22,9 @@ enum class Control {
     mnuStopCheck,
 };
 
+// The menus the toolbar's first two buttons open.
+enum class ToolbarMenu { File, Options };
+
 // The status bar's panels: 1 the proxy in use, 2 the list's size, and the check's progress (hidden
 // until the first check).
 enum class Panel { Proxy = 1, Count = 2, Check = 3 };

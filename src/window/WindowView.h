@@ -82,6 +82,8 @@ public:
     // ---- Dialogs and windows the logic asks for ----
     virtual void openAddDialog() = 0;
     virtual void openImportDialog() = 0;
+    // The File or Options menu, opened where the pointer is.
+    virtual void popupToolbarMenu(ToolbarMenu menu) = 0;
     // Hides the window into the notification area (true) or shows it normal again (false).
     virtual void setHiddenInTray(bool hidden) = 0;
 };

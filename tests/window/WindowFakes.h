@@ -133,6 +133,10 @@ struct View final : WindowView
     void removeMessageBoxHook() override { note("unhook"); }
     void openAddDialog() override { note("adddialog"); }
     void openImportDialog() override { note("importdialog"); }
+    void popupToolbarMenu(ToolbarMenu menu) override
+    {
+        note(menu == ToolbarMenu::File ? "menu File" : "menu Options");
+    }
     void setHiddenInTray(bool hidden) override { note(hidden ? "hide" : "shownormal"); }
 
     // The calls made since `from`, and a mark to take the next ones from.
@@ -151,10 +155,10 @@ struct Browser final : PaneBrowser
     Browser(std::string n, std::vector<std::string>* j) : name(std::move(n)), journal(j) {}
     void Navigate(const std::string& url) override { journal->push_back(name + " navigate " + url); }
     void Navigate2(const std::string& url) override { journal->push_back(name + " navigate2 " + url); }
-    void GoBack() override {}
-    void GoForward() override {}
+    void GoBack() override { journal->push_back(name + " back"); }
+    void GoForward() override { journal->push_back(name + " forward"); }
     void Refresh() override { journal->push_back(name + " refresh"); }
-    void Stop() override {}
+    void Stop() override { journal->push_back(name + " stop"); }
     void setSilent(bool silent) override { journal->push_back(name + (silent ? " silent" : " loud")); }
     std::string LocationURL() const override { return location; }
 };

@@ -398,4 +398,31 @@ TEST_F(WindowLogicTest, GoBrowsesTheTypedAddressAndRemembersIt)
                             "log => Browsing http://example.org/x"));
 }
 
+TEST_F(WindowLogicTest, EachToolbarButtonDoesItsOwnThing)
+{
+    const std::string counterPage = session.options().counterPage();
+    const struct
+    {
+        const char* key;
+        std::string call;
+    } cases[] = {
+        {"File", "menu File"},
+        {"Options", "menu Options"},
+        {"Back", "pane back"},
+        {"Forward", "pane forward"},
+        {"Refresh", "pane refresh"},
+        {"Stop", "pane stop"},
+        {"Stumble", "pane navigate " + counterPage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::size_t from = view().mark();
+        window->logic.JCToolbar1_ButtonClick(c.key);
+        EXPECT_THAT(view().since(from), ElementsAre(c.call));
+    }
+    const std::size_t from = view().mark();
+    window->logic.JCToolbar1_ButtonClick("Home"); // no such button
+    EXPECT_TRUE(view().since(from).empty());
+}
+
 } // namespace
