@@ -143,6 +143,27 @@ kill "$veltrane" 2>/dev/null
 wait "$veltrane" 2>/dev/null
 veltrane=
 
+# "Start Veltrane Minimized": the option goes to the settings file; the next start reads the list
+# before the window is shown, and then shows it with its list.
+start
+drive wait-window 30000 >/dev/null || fail "the window did not appear for the option"
+drive command "$(id IDM_mnuMinimized)"
+settings="$appdata/Veltrane/Veltrane.ini"
+wait_until 10 grep -q '^LoadMinimized=True' "$settings" || fail "the option was not stored: $(cat "$settings" 2>&1)"
+drive tray-exit || fail "tray menu before the minimised start"
+drive wait-gone 30000 || fail "Exit before the minimised start"
+wait_end "$veltrane" 300
+wait "$veltrane" 2>/dev/null
+start
+drive wait-window 30000 >/dev/null || fail "started minimised, the window never came"
+wait_text shown 10 drive visible || fail "started minimised, the window stayed hidden"
+[[ $(drive count) == 4 ]] || fail "started minimised, the list holds $(drive count) rows"
+drive tray-exit || fail "tray menu after the minimised start"
+drive wait-gone 30000 || fail "Exit after the minimised start"
+wait_end "$veltrane" 300
+wait "$veltrane" 2>/dev/null
+veltrane=
+
 if ((failures)); then
     echo "Veltrane.exe under Wine: $failures failure(s)" >&2
     exit 1
