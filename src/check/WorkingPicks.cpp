@@ -22,12 +22,51 @@ std::vector<std::size_t> WorkingPositions(std::size_t count, const ResultAt& res
     return positions;
 }
 
+namespace {
+
+// A number of 1 to `digits` digits without a leading zero, from `low` to `high`, at the start of
+// `text`; its length, or 0.
+std::size_t PlainNumber(std::string_view text, std::size_t digits, unsigned low, unsigned high)
+{
+    std::size_t length = 0;
+    unsigned value = 0;
+    while (length < text.size() && length <= digits && text[length] >= '0' && text[length] <= '9')
+        value = value * 10 + static_cast<unsigned>(text[length++] - '0');
+    if (length == 0 || length > digits || (text[0] == '0') || value < low || value > high)
+        return 0;
+    return length;
+}
+
+// Already in the one spelling ("10.1.2.3:80": plain decimal, nothing around it), as most entries
+// are: the key is the text itself, and a list of a million entries is keyed without parsing each.
+bool IsCheckKey(std::string_view text)
+{
+    for (int part = 0; part < 4; ++part) {
+        const std::size_t length = PlainNumber(text, 3, 1, 255);
+        if (length == 0 || length == text.size() || text[length] != (part < 3 ? '.' : ':'))
+            return false;
+        text.remove_prefix(length + 1);
+    }
+    return PlainNumber(text, 5, 1, 65535) == text.size() && !text.empty();
+}
+
+} // namespace
+
 std::string CheckKey(std::string_view entry)
 {
-    if (const std::optional<ProxyEndpoint> proxy = ProxyEndpoint::fromProxyText(entry)) {
-        return proxy->text();
-    }
-    return std::string(TrimBlanks(entry));
+    std::string key;
+    CheckKeyInto(entry, key);
+    return key;
+}
+
+void CheckKeyInto(std::string_view entry, std::string& key)
+{
+    if (IsCheckKey(entry))
+        key.assign(entry);
+    else if (const std::optional<ProxyEndpoint> proxy = ProxyEndpoint::fromProxyText(entry))
+        key = proxy->text();
+    else
+        key.assign(TrimBlanks(entry));
 }
 
 std::vector<std::string> UniqueEntries(std::vector<std::string> entries)

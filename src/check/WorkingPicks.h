@@ -37,6 +37,8 @@ std::vector<std::size_t> WorkingPositions(std::size_t count, const ResultAt& res
 // results are kept and found under it, so one check shows on every spelling. An entry that names
 // no proxy keeps its text, blanks trimmed.
 std::string CheckKey(std::string_view entry);
+// The same into `key`, whose room is used again: no allocation per entry over a whole list.
+void CheckKeyInto(std::string_view entry, std::string& key);
 
 // The entries' keys in their order, each only at its first place: a list may hold a proxy twice,
 // in one spelling or in several, and it needs one check.

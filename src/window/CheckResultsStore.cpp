@@ -30,7 +30,11 @@ CheckResultsStore::~CheckResultsStore()
 
 const veltrane::CheckResult* CheckResultsStore::find(const std::string& entry) const
 {
-    const auto found = m_results.find(veltrane::CheckKey(entry));
+    if (m_results.empty())
+        return nullptr; // before any check: asked for every entry of the list as it opens
+    thread_local std::string key;
+    veltrane::CheckKeyInto(entry, key);
+    const auto found = m_results.find(key);
     return found == m_results.end() ? nullptr : &found->second;
 }
 

@@ -313,12 +313,53 @@ void ProxyTable::indexRows(std::size_t first, std::size_t last)
 {
     const veltrane::ProxyList& list = m_list.list();
     m_results.resize(list.size(), nullptr);
+    m_previousRow.resize(list.size(), NoRow);
+    makeRoom(m_slotsUsed + (last - first + 1)); // at most one entry a row: the table grows once
+    std::string entry;
     for (std::size_t row = first; row <= last; ++row) {
         // Under the proxy's one spelling, as results come back from a check.
-        const std::string entry = veltrane::CheckKey(list.proxyTextView(row));
+        veltrane::CheckKeyInto(list.proxyTextView(row), entry);
         setResult(row, m_resultOf(entry));
-        m_rowsOfEntry[entry].push_back(row);
+        addRow(row, std::hash<std::string>{}(entry));
     }
+}
+
+ProxyTable::Slot& ProxyTable::slotOf(std::uint64_t hash)
+{
+    // Open addressing with linear probing: the table is never more than half full.
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+        Slot& slot = m_slots[at];
+        if (slot.lastRow == NoRow || slot.hash == hash)
+            return slot;
+    }
+}
+
+void ProxyTable::makeRoom(std::size_t entries)
+{
+    if (2 * entries <= m_slots.size())
+        return;
+    std::size_t size = std::max<std::size_t>(64, m_slots.size());
+    while (size < 2 * entries)
+        size *= 2;
+    std::vector<Slot> old(size);
+    old.swap(m_slots);
+    for (const Slot& slot : old) {
+        if (slot.lastRow != NoRow)
+            slotOf(slot.hash) = slot;
+    }
+}
+
+void ProxyTable::addRow(std::size_t row, std::uint64_t hash)
+{
+    makeRoom(m_slotsUsed + 1);
+    Slot& slot = slotOf(hash);
+    if (slot.lastRow == NoRow) {
+        slot.hash = hash;
+        ++m_slotsUsed;
+    }
+    m_previousRow[row] = slot.lastRow;
+    slot.lastRow = row;
 }
 
 void ProxyTable::listChanged(const ListChange& change)
@@ -333,7 +374,9 @@ void ProxyTable::listChanged(const ListChange& change)
             }
         }
     } else if (change.kind == ListChange::Kind::Reset) {
-        m_rowsOfEntry.clear();
+        m_slots.clear();
+        m_slotsUsed = 0;
+        m_previousRow.clear();
         m_results.clear();
         m_withResults = 0;
         if (m_list.count() > 0)
@@ -350,11 +393,15 @@ void ProxyTable::resultsChanged(const std::vector<std::string>& entries)
 {
     std::vector<std::size_t> rows;
     for (const std::string& entry : entries) {
-        const auto found = m_rowsOfEntry.find(entry);
-        if (found == m_rowsOfEntry.end())
+        if (m_slots.empty())
+            break;
+        const Slot& slot = slotOf(std::hash<std::string>{}(entry));
+        if (slot.lastRow == NoRow)
             continue;
         const CheckResult* result = m_resultOf(entry);
-        for (const std::size_t row : found->second) {
+        for (std::size_t row = slot.lastRow; row != NoRow; row = m_previousRow[row]) {
+            if (veltrane::CheckKey(m_list.list().proxyTextView(row)) != entry)
+                continue; // another entry of the same hash
             setResult(row, result);
             rows.push_back(viewRow(row));
         }

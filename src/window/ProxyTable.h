@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace veltrane {
@@ -105,7 +104,22 @@ private:
     // View row -> list row and back; both empty while the view shows the list's own order.
     std::vector<std::size_t> m_toSource;
     std::vector<std::size_t> m_fromSource;
-    std::unordered_map<std::string, std::vector<std::size_t>> m_rowsOfEntry;
+    // The list's rows of each entry, without an allocation per entry (a list of a million entries
+    // opens at once): a flat table of the entries' key hashes, each slot holding the last row of that
+    // hash, and each row's previous row of the same hash in m_previousRow (NoRow at the first). Rows
+    // of another entry that shares a hash are told apart by their key when results come.
+    static constexpr std::size_t NoRow = static_cast<std::size_t>(-1);
+    struct Slot
+    {
+        std::uint64_t hash = 0;
+        std::size_t lastRow = NoRow;
+    };
+    Slot& slotOf(std::uint64_t hash);
+    void makeRoom(std::size_t entries);
+    void addRow(std::size_t row, std::uint64_t hash);
+    std::vector<Slot> m_slots; // a power of two in size, at most half of it used
+    std::size_t m_slotsUsed = 0;
+    std::vector<std::size_t> m_previousRow;
     std::vector<const veltrane::CheckResult*> m_results;
     std::size_t m_withResults = 0;
     int m_sortColumn = -1;

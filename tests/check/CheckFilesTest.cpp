@@ -305,6 +305,30 @@ TEST(CheckKeys, EverySpellingOfAProxyIsOneEntry)
     EXPECT_EQ(CheckKey("127.001.001.010:80"), "127.1.1.10:80");
     EXPECT_EQ(CheckKey(" 127.1.1.1:80 "), "127.1.1.1:80");
     EXPECT_EQ(CheckKey(" not a proxy "), "not a proxy");
+    // Spellings near the plain one, each keyed as the parsed proxy says.
+    const struct
+    {
+        const char* entry;
+        const char* key;
+    } cases[] = {
+        {"1.2.3.4:5", "1.2.3.4:5"},
+        {"255.255.255.255:65535", "255.255.255.255:65535"},
+        {"10.1.2.3:080", "10.1.2.3:80"},
+        {"10.01.2.3:80", "10.1.2.3:80"},
+        {"10.1.2.3:80:99", "10.1.2.3:80"},
+        {"10.1.2.3.4:80", "10.1.2.3.4:80"},
+        {"10.1.2.3:80 ", "10.1.2.3:80"},
+        {"10.1.2.3:65536", "10.1.2.3:65536"},
+        {"10.1.2.256:80", "10.1.2.256:80"},
+        {"10.1.2.0:80", "10.1.2.0:80"},
+        {"10.1.2.3:0", "10.1.2.3:0"},
+        {"10.1.2.3:", "10.1.2.3:"},
+        {"10.1.2.3", "10.1.2.3"},
+        {"1000.1.2.3:80", "1000.1.2.3:80"},
+        {"10.1.2.3:123456", "10.1.2.3:123456"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckKey(c.entry), c.key) << c.entry;
     const std::vector<std::string> expected{"127.1.1.1:9", "127.1.1.2:9", "not a proxy"};
     EXPECT_EQ(UniqueEntries({"127.1.1.1:09", "127.1.1.2:9", "127.001.1.1:9", " 127.1.1.1:9", "not a proxy",
                              "not a proxy "}),

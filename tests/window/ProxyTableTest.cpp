@@ -125,6 +125,36 @@ TEST_F(TableFixture, AnEntryWrittenAnotherWayShowsTheResultOfItsOneSpelling)
     EXPECT_EQ(table.text(0, ProxyTable::StatusColumn), "Working");
 }
 
+// Every row of an entry, in any spelling, takes its result, also in a list that grew in batches and
+// after some rows left; rows of other entries stay as they were.
+TEST_F(TableFixture, AResultReachesEveryRowOfItsEntryAndNoOther)
+{
+    std::vector<std::pair<std::string, std::string>> batch;
+    for (int i = 1; i <= 3000; ++i)
+        batch.emplace_back("10.2." + std::to_string(i / 200 + 1) + "." + std::to_string(i % 200 + 1), "80");
+    list.appendEntries(batch);
+    add("010.002.001.002", "0080"); // the second entry, written another way
+    list.appendEntries(batch);      // every entry twice more
+    list.appendEntries(batch);
+    std::vector<bool> gone(list.count(), false);
+    gone[0] = true; // the first row of the first entry leaves
+    list.removeFlagged(gone);
+
+    std::vector<std::size_t> told;
+    table.rowsChanged.add([&told](const std::vector<std::size_t>& rows) { told = rows; });
+    record(Result("10.2.1.2:80", CheckOutcome::Working, 7));
+    std::vector<std::size_t> expected;
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        const bool same = table.text(row, ProxyTable::AddressColumn) == "10.2.1.2" ||
+                          table.text(row, ProxyTable::AddressColumn) == "010.002.001.002";
+        EXPECT_EQ(table.text(row, ProxyTable::StatusColumn), same ? "Working" : "") << row;
+        if (same)
+            expected.push_back(row);
+    }
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(expected.size(), 3u);
+}
+
 TEST(ProxyTableSort, ASecondClickOnTheSortedColumnTurnsTheOrderRound)
 {
     EXPECT_FALSE(ProxyTable::SortsDescending(-1, false, ProxyTable::SpeedColumn));
