@@ -315,12 +315,22 @@ void ProxyTable::indexRows(std::size_t first, std::size_t last)
     m_results.resize(list.size(), nullptr);
     m_previousRow.resize(list.size(), NoRow);
     makeRoom(m_slotsUsed + (last - first + 1)); // at most one entry a row: the table grows once
+    // The keys first, then their places in the table: a place is a miss in the processor's cache
+    // for a big list, and asked for a few rows ahead the misses overlap instead of adding up.
+    std::vector<std::uint64_t> hashes(last - first + 1);
     std::string entry;
     for (std::size_t row = first; row <= last; ++row) {
         // Under the proxy's one spelling, as results come back from a check.
         veltrane::CheckKeyInto(list.proxyTextView(row), entry);
         setResult(row, m_resultOf(entry));
-        addRow(row, std::hash<std::string>{}(entry));
+        hashes[row - first] = std::hash<std::string>{}(entry);
+    }
+    constexpr std::size_t Ahead = 8;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = 0; i < hashes.size(); ++i) {
+        if (i + Ahead < hashes.size())
+            __builtin_prefetch(&m_slots[static_cast<std::size_t>(hashes[i + Ahead]) & mask]);
+        addRow(first + i, hashes[i]);
     }
 }
 
