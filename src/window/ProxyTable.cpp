@@ -402,6 +402,7 @@ void ProxyTable::listChanged(const ListChange& change)
 void ProxyTable::resultsChanged(const std::vector<std::string>& entries)
 {
     std::vector<std::size_t> rows;
+    std::string key;
     for (const std::string& entry : entries) {
         if (m_slots.empty())
             break;
@@ -410,7 +411,8 @@ void ProxyTable::resultsChanged(const std::vector<std::string>& entries)
             continue;
         const CheckResult* result = m_resultOf(entry);
         for (std::size_t row = slot.lastRow; row != NoRow; row = m_previousRow[row]) {
-            if (veltrane::CheckKey(m_list.list().proxyTextView(row)) != entry)
+            veltrane::CheckKeyInto(m_list.list().proxyTextView(row), key);
+            if (key != entry)
                 continue; // another entry of the same hash
             setResult(row, result);
             rows.push_back(viewRow(row));
