@@ -63,7 +63,7 @@ QVariant statusLook(const CheckResult* r, int role)
 } // namespace
 
 ProxyTableModel::ProxyTableModel(ProxyListModel* list, CheckResults* results, QObject* parent)
-    : QAbstractProxyModel(parent), m_list(list), m_results(results),
+    : QAbstractProxyModel(parent), m_list(list),
       m_table(std::make_unique<ProxyTable>(
           list->shared(), [results](const std::string& entry) { return results->find(entry); },
           [results] { return results->now(); }))

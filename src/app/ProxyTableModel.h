@@ -40,7 +40,7 @@ public:
     int sortColumn() const { return m_table ? m_table->sortColumn() : -1; }
     Qt::SortOrder sortOrder() const
     {
-        return m_table->descending() ? Qt::DescendingOrder : Qt::AscendingOrder;
+        return m_table && m_table->descending() ? Qt::DescendingOrder : Qt::AscendingOrder;
     }
     // Whether any entry has a result to show.
     bool anyResult() const { return m_table && m_table->hasResults(); }
@@ -54,7 +54,6 @@ private:
     void listGoingAway();
 
     ProxyListModel* m_list;
-    CheckResults* m_results;
     // Null once the list has gone: the view then shows nothing.
     std::unique_ptr<veltrane::window::ProxyTable> m_table;
     // A change of the list begun (told before the list changes) and not yet in the table.
