@@ -401,11 +401,11 @@ void ProxyTable::listChanged(const ListChange& change)
 
 void ProxyTable::resultsChanged(const std::vector<std::string>& entries)
 {
+    if (m_slots.empty())
+        return; // an empty list
     std::vector<std::size_t> rows;
     std::string key;
     for (const std::string& entry : entries) {
-        if (m_slots.empty())
-            break;
         const Slot& slot = slotOf(std::hash<std::string>{}(entry));
         if (slot.lastRow == NoRow)
             continue;
